@@ -1,0 +1,91 @@
+#include "platform/EventDispatcher.h"
+
+EventDispatcher::~EventDispatcher() {
+    for (auto& listener : m_listeners)
+        *listener.alive = false;
+}
+
+void EventDispatcher::addListener(const QString& type, const Key& key, const QObject* guard, Handler handler) {
+    for (const auto& listener : m_listeners)
+        if (listener.type == type && listener.key == key)
+            return;
+    Listener listener{type, key, guard, guard != nullptr, std::move(handler), std::make_shared<bool>(true)};
+    m_listeners.push_back(std::move(listener));
+}
+
+void EventDispatcher::removeListener(const QString& type, const Key& key) {
+    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
+        if (it->type == type && it->key == key) {
+            *it->alive = false;
+            m_listeners.erase(it);
+            return;
+        }
+    }
+}
+
+void EventDispatcher::addEventListener(const QString& type, const void* receiver, Handler handler) {
+    Key key;
+    key.receiver = receiver;
+    addListener(type, key, nullptr, std::move(handler));
+}
+
+void EventDispatcher::removeEventListener(const QString& type, const void* receiver) {
+    Key key;
+    key.receiver = receiver;
+    removeListener(type, key);
+}
+
+void EventDispatcher::removeAllListenersOf(const void* receiver) {
+    std::erase_if(m_listeners, [receiver](Listener& listener) {
+        if (listener.key.receiver != receiver)
+            return false;
+        *listener.alive = false;
+        return true;
+    });
+}
+
+bool EventDispatcher::hasEventListener(const QString& type) const {
+    for (const auto& listener : m_listeners)
+        if (listener.type == type && (!listener.guarded || listener.guard))
+            return true;
+    return false;
+}
+
+void EventDispatcher::notifyListeners(Event& event) {
+    struct Call {
+        Handler handler;
+        std::shared_ptr<bool> alive;
+        QPointer<const QObject> guard;
+        bool guarded;
+    };
+    std::vector<Call> calls;
+    for (const auto& listener : m_listeners)
+        if (listener.type == event.type())
+            calls.push_back({listener.handler, listener.alive, listener.guard, listener.guarded});
+    for (auto& call : calls) {
+        if (!*call.alive || (call.guarded && !call.guard))
+            continue;
+        event.m_currentTarget = this;
+        call.handler(event);
+    }
+}
+
+bool EventDispatcher::dispatchEvent(Event& event) {
+    event.m_target = this;
+    event.m_propagationStopped = false;
+    event.m_phase = Event::Phase::AtTarget;
+
+    // The chain is taken before any listener runs, so a listener that moves nodes does not change it.
+    std::vector<EventDispatcher*> chain{this};
+    if (event.bubbles())
+        for (auto* parent = parentDispatcher(); parent; parent = parent->parentDispatcher())
+            chain.push_back(parent);
+
+    for (size_t i = 0; i < chain.size() && !event.m_propagationStopped; ++i) {
+        event.m_phase = i == 0 ? Event::Phase::AtTarget : Event::Phase::Bubbling;
+        chain[i]->notifyListeners(event);
+    }
+    event.m_currentTarget = nullptr;
+    event.m_phase = Event::Phase::None;
+    return !event.m_defaultPrevented;
+}
