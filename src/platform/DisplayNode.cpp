@@ -29,12 +29,20 @@ void DisplayNode::setScaleXY(qreal scale) {
     applyScale();
 }
 
-void DisplayNode::applyScale() { setTransform(QTransform::fromScale(m_scaleX, m_scaleY)); }
+void DisplayNode::applyScale() {
+    setTransform(QTransform::fromScale(m_scaleX, m_scaleY));
+}
 
-QRectF DisplayNode::contentBounds() const { return boundingRect() | childrenBoundingRect(); }
+QRectF DisplayNode::contentBounds() const {
+    return boundingRect() | childrenBoundingRect();
+}
 
-qreal DisplayNode::width() const { return contentBounds().width() * std::abs(m_scaleX); }
-qreal DisplayNode::height() const { return contentBounds().height() * std::abs(m_scaleY); }
+qreal DisplayNode::width() const {
+    return contentBounds().width() * std::abs(m_scaleX);
+}
+qreal DisplayNode::height() const {
+    return contentBounds().height() * std::abs(m_scaleY);
+}
 
 void DisplayNode::setWidth(qreal width) {
     const qreal own = contentBounds().width();
@@ -89,7 +97,9 @@ bool DisplayNode::containsNode(const DisplayNode* node) const {
     return false;
 }
 
-int DisplayNode::numChildren() const { return childItems().size(); }
+int DisplayNode::numChildren() const {
+    return childItems().size();
+}
 
 DisplayNode* DisplayNode::childAt(int index) const {
     const auto children = childItems();
@@ -107,11 +117,17 @@ int DisplayNode::childIndex(const DisplayNode* child) const {
     return childItems().indexOf(const_cast<DisplayNode*>(child));
 }
 
-DisplayNode* DisplayNode::parentNode() const { return fromItem(parentItem()); }
+DisplayNode* DisplayNode::parentNode() const {
+    return fromItem(parentItem());
+}
 
-bool DisplayNode::isOnStage() const { return m_onStage; }
+bool DisplayNode::isOnStage() const {
+    return m_onStage;
+}
 
-Stage* DisplayNode::stage() const { return m_onStage ? Stage::ofScene(scene()) : nullptr; }
+Stage* DisplayNode::stage() const {
+    return m_onStage ? Stage::ofScene(scene()) : nullptr;
+}
 
 void DisplayNode::setHandCursor(bool hand) {
     if (hand)
@@ -120,7 +136,9 @@ void DisplayNode::setHandCursor(bool hand) {
         unsetCursor();
 }
 
-QRectF DisplayNode::boundingRect() const { return {}; }
+QRectF DisplayNode::boundingRect() const {
+    return {};
+}
 
 void DisplayNode::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
 
