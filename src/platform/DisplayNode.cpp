@@ -41,12 +41,20 @@ void DisplayNode::setScaleXY(qreal scale) {
     applyScale();
 }
 
-void DisplayNode::applyScale() { setTransform(QTransform::fromScale(m_scaleX, m_scaleY)); }
+void DisplayNode::applyScale() {
+    setTransform(QTransform::fromScale(m_scaleX, m_scaleY));
+}
 
-QRectF DisplayNode::contentBounds() const { return boundingRect() | childrenBoundingRect(); }
+QRectF DisplayNode::contentBounds() const {
+    return boundingRect() | childrenBoundingRect();
+}
 
-qreal DisplayNode::width() const { return contentBounds().width() * std::abs(m_scaleX); }
-qreal DisplayNode::height() const { return contentBounds().height() * std::abs(m_scaleY); }
+qreal DisplayNode::width() const {
+    return contentBounds().width() * std::abs(m_scaleX);
+}
+qreal DisplayNode::height() const {
+    return contentBounds().height() * std::abs(m_scaleY);
+}
 
 void DisplayNode::setWidth(qreal width) {
     const qreal own = contentBounds().width();
@@ -101,7 +109,9 @@ bool DisplayNode::containsNode(const DisplayNode* node) const {
     return false;
 }
 
-int DisplayNode::numChildren() const { return childItems().size(); }
+int DisplayNode::numChildren() const {
+    return childItems().size();
+}
 
 DisplayNode* DisplayNode::childAt(int index) const {
     const auto children = childItems();
@@ -119,11 +129,17 @@ int DisplayNode::childIndex(const DisplayNode* child) const {
     return childItems().indexOf(const_cast<DisplayNode*>(child));
 }
 
-DisplayNode* DisplayNode::parentNode() const { return fromItem(parentItem()); }
+DisplayNode* DisplayNode::parentNode() const {
+    return fromItem(parentItem());
+}
 
-bool DisplayNode::isOnStage() const { return m_onStage; }
+bool DisplayNode::isOnStage() const {
+    return m_onStage;
+}
 
-Stage* DisplayNode::stage() const { return m_onStage ? Stage::ofScene(scene()) : nullptr; }
+Stage* DisplayNode::stage() const {
+    return m_onStage ? Stage::ofScene(scene()) : nullptr;
+}
 
 void DisplayNode::setMask(DisplayNode* mask) {
     if (mask == m_mask || mask == this)
@@ -249,7 +265,9 @@ QPointF DisplayNode::clampedToDragBounds(QPointF pos) const {
             std::clamp(pos.y(), m_dragBounds.top(), m_dragBounds.bottom())};
 }
 
-QRectF DisplayNode::boundingRect() const { return {}; }
+QRectF DisplayNode::boundingRect() const {
+    return {};
+}
 
 void DisplayNode::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
 

@@ -57,16 +57,30 @@ Stage::~Stage() {
     m_scene->clear();
 }
 
-Stage* Stage::ofScene(const QGraphicsScene* scene) { return scene ? stagesByScene().value(scene) : nullptr; }
+Stage* Stage::ofScene(const QGraphicsScene* scene) {
+    return scene ? stagesByScene().value(scene) : nullptr;
+}
 
-DisplayNode* Stage::root() const { return m_root; }
-QGraphicsScene* Stage::scene() const { return m_scene; }
-StageView* Stage::view() const { return m_view; }
+DisplayNode* Stage::root() const {
+    return m_root;
+}
+QGraphicsScene* Stage::scene() const {
+    return m_scene;
+}
+StageView* Stage::view() const {
+    return m_view;
+}
 
-void Stage::show() { m_view->show(); }
+void Stage::show() {
+    m_view->show();
+}
 
-int Stage::stageWidth() const { return int(m_scene->sceneRect().width()); }
-int Stage::stageHeight() const { return int(m_scene->sceneRect().height()); }
+int Stage::stageWidth() const {
+    return int(m_scene->sceneRect().width());
+}
+int Stage::stageHeight() const {
+    return int(m_scene->sceneRect().height());
+}
 
 int Stage::fullScreenWidth() const {
     if (auto* screen = m_view->screen(); screen && m_displayState == DisplayState::FullScreenInteractive)
@@ -86,11 +100,14 @@ void Stage::onViewResized(QSize size) {
     dispatchEvent(DisplayEvent(DisplayEvent::RESIZE));
 }
 
-void Stage::setAlignTopLeftNoScale() { m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop); }
+void Stage::setAlignTopLeftNoScale() {
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
 
 void Stage::setAspectRatio(AspectRatio ratio) {
     m_aspectRatio = ratio;
-    qInfo().noquote() << "STAGE ASPECT RATIO" << aspectName(ratio) << "(no orientation lock on this platform)";
+    qInfo().noquote() << "STAGE ASPECT RATIO" << aspectName(ratio)
+                      << "(no orientation lock on this platform)";
 }
 
 void Stage::setDisplayState(DisplayState state) {
@@ -118,7 +135,9 @@ void Stage::setFocus(DisplayNode* node) {
     }
 }
 
-DisplayNode* Stage::focus() const { return m_focus; }
+DisplayNode* Stage::focus() const {
+    return m_focus;
+}
 
 namespace {
 struct Hit {
