@@ -8,9 +8,13 @@ void Event::preventDefault() {
         m_defaultPrevented = true;
 }
 
-std::unique_ptr<Event> Event::clone() const { return std::make_unique<Event>(m_type, m_bubbles, m_cancelable); }
+std::unique_ptr<Event> Event::clone() const {
+    return std::make_unique<Event>(m_type, m_bubbles, m_cancelable);
+}
 
-QString Event::toString() const { return formatToString(QStringLiteral("Event")); }
+QString Event::toString() const {
+    return formatToString(QStringLiteral("Event"));
+}
 
 QString Event::formatToString(const QString& className) const {
     return QStringLiteral("[%1 type=\"%2\" bubbles=%3 cancelable=%4 eventPhase=%5]")

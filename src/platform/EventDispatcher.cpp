@@ -5,7 +5,8 @@ EventDispatcher::~EventDispatcher() {
         *listener.alive = false;
 }
 
-void EventDispatcher::addListener(const QString& type, const Key& key, const QObject* guard, Handler handler) {
+void EventDispatcher::addListener(const QString& type, const Key& key, const QObject* guard,
+                                  Handler handler) {
     for (const auto& listener : m_listeners)
         if (listener.type == type && listener.key == key)
             return;

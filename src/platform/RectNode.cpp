@@ -17,7 +17,9 @@ void RectNode::setColor(QColor color) {
     update();
 }
 
-QRectF RectNode::boundingRect() const { return m_rect; }
+QRectF RectNode::boundingRect() const {
+    return m_rect;
+}
 
 void RectNode::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     painter->fillRect(m_rect, m_color);

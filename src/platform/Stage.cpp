@@ -5,6 +5,7 @@
 #include "platform/PointerEvent.h"
 #include "platform/StageView.h"
 
+#include <QCursor>
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QHash>
@@ -56,16 +57,30 @@ Stage::~Stage() {
     m_scene->clear();
 }
 
-Stage* Stage::ofScene(const QGraphicsScene* scene) { return scene ? stagesByScene().value(scene) : nullptr; }
+Stage* Stage::ofScene(const QGraphicsScene* scene) {
+    return scene ? stagesByScene().value(scene) : nullptr;
+}
 
-DisplayNode* Stage::root() const { return m_root; }
-QGraphicsScene* Stage::scene() const { return m_scene; }
-StageView* Stage::view() const { return m_view; }
+DisplayNode* Stage::root() const {
+    return m_root;
+}
+QGraphicsScene* Stage::scene() const {
+    return m_scene;
+}
+StageView* Stage::view() const {
+    return m_view;
+}
 
-void Stage::show() { m_view->show(); }
+void Stage::show() {
+    m_view->show();
+}
 
-int Stage::stageWidth() const { return int(m_scene->sceneRect().width()); }
-int Stage::stageHeight() const { return int(m_scene->sceneRect().height()); }
+int Stage::stageWidth() const {
+    return int(m_scene->sceneRect().width());
+}
+int Stage::stageHeight() const {
+    return int(m_scene->sceneRect().height());
+}
 
 int Stage::fullScreenWidth() const {
     if (auto* screen = m_view->screen(); screen && m_displayState == DisplayState::FullScreenInteractive)
@@ -85,11 +100,14 @@ void Stage::onViewResized(QSize size) {
     dispatchEvent(DisplayEvent(DisplayEvent::RESIZE));
 }
 
-void Stage::setAlignTopLeftNoScale() { m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop); }
+void Stage::setAlignTopLeftNoScale() {
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
 
 void Stage::setAspectRatio(AspectRatio ratio) {
     m_aspectRatio = ratio;
-    qInfo().noquote() << "STAGE ASPECT RATIO" << aspectName(ratio) << "(no orientation lock on this platform)";
+    qInfo().noquote() << "STAGE ASPECT RATIO" << aspectName(ratio)
+                      << "(no orientation lock on this platform)";
 }
 
 void Stage::setDisplayState(DisplayState state) {
@@ -117,7 +135,9 @@ void Stage::setFocus(DisplayNode* node) {
     }
 }
 
-DisplayNode* Stage::focus() const { return m_focus; }
+DisplayNode* Stage::focus() const {
+    return m_focus;
+}
 
 namespace {
 struct Hit {
@@ -125,11 +145,24 @@ struct Hit {
     DisplayNode* target = nullptr; // none: the hit goes to the nearest ancestor that takes the pointer
 };
 
+bool isMask(QGraphicsItem* item) {
+    const DisplayNode* node = DisplayNode::fromItem(item);
+    return node && node->isMask();
+}
+
+// Whether clipping or a mask cuts the item and its children away at this point.
+bool clippedAway(QGraphicsItem* item, QPointF local) {
+    if (item->flags() & QGraphicsItem::ItemClipsChildrenToShape && !item->shape().contains(local))
+        return true;
+    const DisplayNode* node = DisplayNode::fromItem(item);
+    return node && node->mask() && !node->maskShape().contains(local);
+}
+
 bool drawnAt(QGraphicsItem* item, QPointF scenePos) {
-    if (!item->isVisible())
+    if (!item->isVisible() || isMask(item))
         return false;
     const QPointF local = item->mapFromScene(scenePos);
-    if (item->flags() & QGraphicsItem::ItemClipsChildrenToShape && !item->shape().contains(local))
+    if (clippedAway(item, local))
         return false;
     for (auto* child : item->childItems())
         if (drawnAt(child, scenePos))
@@ -140,7 +173,7 @@ bool drawnAt(QGraphicsItem* item, QPointF scenePos) {
 // What takes a pointer at a point, by the tree's own order. Unlike the scene's item search it finds
 // fully transparent nodes, which still take the pointer.
 Hit hitAt(QGraphicsItem* item, QPointF scenePos) {
-    if (!item->isVisible())
+    if (!item->isVisible() || isMask(item))
         return {};
     DisplayNode* node = DisplayNode::fromItem(item);
     const bool takesPointer = !node || node->mouseEnabled();
@@ -150,7 +183,7 @@ Hit hitAt(QGraphicsItem* item, QPointF scenePos) {
         return {true, node};
     }
     const QPointF local = item->mapFromScene(scenePos);
-    if (item->flags() & QGraphicsItem::ItemClipsChildrenToShape && !item->shape().contains(local))
+    if (clippedAway(item, local))
         return {};
     Hit hit;
     const auto children = item->childItems();
@@ -170,6 +203,7 @@ DisplayNode* Stage::hitTarget(QPointF pos) const {
 }
 
 void Stage::pointerPress(QPointF pos) {
+    m_pointerPos = pos;
     DisplayNode* target = hitTarget(pos);
     m_pressed = target;
     if (target)
@@ -177,7 +211,9 @@ void Stage::pointerPress(QPointF pos) {
 }
 
 void Stage::pointerMove(QPointF pos) {
+    m_pointerPos = pos;
     DisplayNode* target = hitTarget(pos);
+    showCursorFor(target);
     if (m_hovered && m_hovered != target)
         m_hovered->dispatchEvent(PointerEvent(PointerEvent::MOUSE_OUT, pos));
     m_hovered = target;
@@ -188,6 +224,7 @@ void Stage::pointerMove(QPointF pos) {
 }
 
 void Stage::pointerRelease(QPointF pos) {
+    m_pointerPos = pos;
     DisplayNode* target = hitTarget(pos);
     QPointer<DisplayNode> pressed = m_pressed;
     m_pressed = nullptr;
@@ -197,6 +234,16 @@ void Stage::pointerRelease(QPointF pos) {
         dispatchEvent(PointerEvent(PointerEvent::MOUSE_UP, pos, false));
     if (target && pressed == target)
         target->dispatchEvent(PointerEvent(PointerEvent::CLICK, pos));
+}
+
+void Stage::showCursorFor(DisplayNode* target) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    for (DisplayNode* node = target; node && shape == Qt::ArrowCursor; node = node->parentNode())
+        if (node->handCursor())
+            shape = Qt::PointingHandCursor;
+    QWidget* viewport = m_view->viewport();
+    if (viewport->cursor().shape() != shape)
+        viewport->setCursor(shape);
 }
 
 void Stage::pointerLeave() {

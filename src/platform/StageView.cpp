@@ -24,7 +24,7 @@ void StageView::mousePressEvent(QMouseEvent* event) {
 
 void StageView::mouseMoveEvent(QMouseEvent* event) {
     m_stage->pointerMove(event->position());
-    // The base class keeps the cursor of the node under the pointer.
+    // Qt's own items under the pointer still hear the move (hover).
     QGraphicsView::mouseMoveEvent(event);
 }
 
@@ -33,7 +33,9 @@ void StageView::mouseReleaseEvent(QMouseEvent* event) {
         m_stage->pointerRelease(event->position());
 }
 
-void StageView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void StageView::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
 
 void StageView::leaveEvent(QEvent* event) {
     m_stage->pointerLeave();
@@ -45,7 +47,9 @@ void StageView::resizeEvent(QResizeEvent* event) {
     m_stage->onViewResized(event->size());
 }
 
-void StageView::wheelEvent(QWheelEvent* event) { event->ignore(); }
+void StageView::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
 
 void StageView::changeEvent(QEvent* event) {
     QGraphicsView::changeEvent(event);

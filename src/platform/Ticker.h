@@ -31,7 +31,9 @@ public:
 
     // Runs fn once when the clock reaches atMs (or at the next step if that has passed).
     CallId callAt(double atMs, std::function<void()> fn);
-    CallId callAfter(double delayMs, std::function<void()> fn) { return callAt(m_now + delayMs, std::move(fn)); }
+    CallId callAfter(double delayMs, std::function<void()> fn) {
+        return callAt(m_now + delayMs, std::move(fn));
+    }
     void cancel(CallId id);
 
 signals:

@@ -93,7 +93,8 @@ private slots:
 
     void textFormNamesTypeAndFlags() {
         Event e("Config Loaded", true, false);
-        QCOMPARE(e.toString(), QString("[Event type=\"Config Loaded\" bubbles=true cancelable=false eventPhase=0]"));
+        QCOMPARE(e.toString(),
+                 QString("[Event type=\"Config Loaded\" bubbles=true cancelable=false eventPhase=0]"));
         auto copy = e.clone();
         QCOMPARE(copy->type(), e.type());
         QCOMPARE(copy->bubbles(), true);
