@@ -281,7 +281,10 @@ void Main::LoadTaxonomies() {
 void Main::onTaxonomiesLoaded(Event&) {
     JSON_Utility::removeEventListener(JSON_UtilityEvent::JSON_LOADED, this, &Main::onTaxonomiesLoaded);
     const QJsonArray answer = JSON_Utility::myJSON.toArray();
-    GlobalVarContainer::ParseTaxonomies(answer.mid(0, 4));
+    QJsonArray firstFour;
+    for (qsizetype i = 0; i < std::min<qsizetype>(4, answer.size()); ++i)
+        firstFour.append(answer.at(i));
+    GlobalVarContainer::ParseTaxonomies(firstFour);
     GlobalVarContainer::PHP_UTIL->addEventListener(PhpUtilityEvent::PXML_LOADED, this, &Main::onLikesLoaded);
     GlobalVarContainer::PHP_UTIL->GetLikes();
 }
@@ -314,14 +317,13 @@ void Main::onPostsLoaded(Event&) {
     if (PROFILING && !m_profiler)
         addProfiler();
     ++pageCnt;
-    if (pageCnt > pagesToLoad())
+    if (pageCnt > pageCount(GlobalVarContainer::TOTAL_POSTS))
         AddInterface();
     else
         LoadPosts();
 }
 
-int Main::pagesToLoad() const {
-    const double total = GlobalVarContainer::TOTAL_POSTS;
+int Main::pageCount(double total) {
     if (!std::isfinite(total) || total <= 0)
         return 1;
     return std::max(1, int(std::ceil(total / POSTS_PER_PAGE)));
@@ -354,7 +356,7 @@ void Main::ShowDLMessage(const QString& s) {
     m_downloadMessenger->setScaleY(m_downloadMessenger->scaleX());
     m_downloadMessenger->setPos((sw - m_downloadMessenger->width()) / 2, 20 * sh / 960);
     addOnTop(m_downloadMessenger);
-    title->setY(40 - title->height() / 2);
+    title->setY(40 - title->textHeight() / 2);
 
     TweenVars fadeOut = fadeTo(0, [this] { removeChild(m_downloadMessenger); });
     fadeOut.delay = 4;

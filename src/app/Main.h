@@ -39,6 +39,9 @@ public:
     // Turns a reported change of connectivity into a mode change of the interface.
     void NetStatusChange();
 
+    // The pages of video records a catalogue of this size takes: at least one.
+    static int pageCount(double totalPosts);
+
     // The window size as last read.
     qreal sw = 0;
     qreal sh = 0;
@@ -95,7 +98,6 @@ private:
     void LoadPosts();
     void onPostsLoaded(Event& e);
     void AddInterface();
-    int pagesToLoad() const;
 
     void onCloseContact(Event& e);
     void onCloseTerms(Event& e);

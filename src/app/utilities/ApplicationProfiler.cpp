@@ -13,8 +13,11 @@ ApplicationProfiler::ApplicationProfiler() : m_lastUpdate(Ticker::instance().now
     m_fps = new TextField(this);
     m_memory = new TextField(this);
     m_memory->setY(20);
+    TextFormat format;
+    format.size = 11;
+    format.color = Qt::white;
     for (TextField* line : {m_fps, m_memory})
-        line->setDefaultFormat("Inter", 11, Qt::white);
+        line->setDefaultFormat(format);
     connect(&Ticker::instance(), &Ticker::frame, this, &ApplicationProfiler::onFrame);
 }
 
