@@ -167,8 +167,9 @@ void Main::onWorkerState(Event&) {
 }
 
 void Main::AddBitmap(const QImage& bmp, const QString& path) {
-    const bool waiting = std::any_of(bitmapsToEncode.cbegin(), bitmapsToEncode.cend(),
-                                     [&path](const QPair<QImage, QString>& entry) { return entry.second == path; });
+    const bool waiting =
+        std::any_of(bitmapsToEncode.cbegin(), bitmapsToEncode.cend(),
+                    [&path](const QPair<QImage, QString>& entry) { return entry.second == path; });
     if (!waiting)
         bitmapsToEncode.append({bmp, path});
     if (!WORKER_WORKING)
@@ -191,7 +192,8 @@ void Main::processBitmapQueueToImageWriterWorker() {
 void Main::onProgress(WorkerEvent& e) {
     if (!SaveImageMessage::isProgress(e.message()))
         return;
-    TestWorkerMssg(SaveImageMessage::progressKey(e.message()) + " " + QString::number(bitmapsToEncode.size()));
+    TestWorkerMssg(SaveImageMessage::progressKey(e.message()) + " " +
+                   QString::number(bitmapsToEncode.size()));
     if (bitmapsToEncode.isEmpty())
         WORKER_WORKING = false;
     processBitmapQueueToImageWriterWorker();

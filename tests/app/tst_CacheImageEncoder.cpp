@@ -17,9 +17,10 @@ const quint8 CHROMINANCE[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 
                                 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
                                 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 // Position in natural order of each coefficient as a JPEG file lists them (zigzag).
-const int ZIGZAG[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-                        41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-                        30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+const int ZIGZAG[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                        12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                        35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                        58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 QImage gradient(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -175,8 +176,8 @@ private slots:
         const QByteArray header = chunks[0].data;
         QCOMPARE(be32(header, 0), quint32(width));
         QCOMPARE(be32(header, 4), quint32(height));
-        QCOMPARE(quint8(header[8]), quint8(8)); // bits per channel
-        QCOMPARE(quint8(header[9]), quint8(6)); // RGB with alpha
+        QCOMPARE(quint8(header[8]), quint8(8));  // bits per channel
+        QCOMPARE(quint8(header[9]), quint8(6));  // RGB with alpha
         QCOMPARE(quint8(header[12]), quint8(0)); // not interlaced
 
         const QByteArray phys = chunks[1].data;
@@ -192,8 +193,8 @@ private slots:
             const char* rgba = rows.constData() + y * rowBytes + 1;
             for (int x = 0; x < width; x += 17) {
                 const QRgb expected = source.pixel(x, y);
-                const QRgb stored = qRgba(quint8(rgba[x * 4]), quint8(rgba[x * 4 + 1]), quint8(rgba[x * 4 + 2]),
-                                          quint8(rgba[x * 4 + 3]));
+                const QRgb stored = qRgba(quint8(rgba[x * 4]), quint8(rgba[x * 4 + 1]),
+                                          quint8(rgba[x * 4 + 2]), quint8(rgba[x * 4 + 3]));
                 QCOMPARE(stored, expected);
             }
         }
@@ -204,9 +205,8 @@ private slots:
         source.setPixel(0, 0, qRgba(255, 0, 0, 0));
         source.setPixel(1, 0, qRgba(10, 200, 30, 128));
         source.setPixel(2, 0, qRgba(1, 2, 3, 255));
-        const QImage decoded =
-            QImage::fromData(CacheImageEncoder::encodePng(pixelsOf(source), 3, 1), "PNG").convertToFormat(
-                QImage::Format_ARGB32);
+        const QImage decoded = QImage::fromData(CacheImageEncoder::encodePng(pixelsOf(source), 3, 1), "PNG")
+                                   .convertToFormat(QImage::Format_ARGB32);
         for (int x = 0; x < 3; ++x)
             QCOMPARE(decoded.pixel(x, 0), source.pixel(x, 0));
     }

@@ -100,7 +100,8 @@ private slots:
         QCOMPARE(answered, keys);
         // Each answer takes exactly one entry off the queue and sends it.
         QCOMPARE(waitingAfterAnswer, QList<qsizetype>({8, 7, 6, 5, 4, 3, 2, 1, 0, 0}));
-        QCOMPARE(workingAfterAnswer, QList<bool>({true, true, true, true, true, true, true, true, true, false}));
+        QCOMPARE(workingAfterAnswer,
+                 QList<bool>({true, true, true, true, true, true, true, true, true, false}));
         QCOMPARE(countLogged("queue finished"), 1);
         for (const QString& key : keys)
             QVERIFY2(QFileInfo(m_fixture->cacheFile(key)).isFile(), qPrintable(key));

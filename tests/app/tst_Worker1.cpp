@@ -83,8 +83,8 @@ private slots:
     }
 
     void everyCommandIsAnsweredAndOnlyJpgAndPngAreWritten() {
-        const QStringList keys = {"2020_05_a.jpg", "x.JPG",        "2020_05_b.png", "y.jpeg",
-                                  "z.gif",         "no_extension", "..",            "c.jpg.png"};
+        const QStringList keys = {"2020_05_a.jpg", "x.JPG", "2020_05_b.png", "y.jpeg", "z.gif",
+                                  "no_extension",  "..",    "c.jpg.png"};
         for (const QString& key : keys)
             send(saveImage(filled(Qt::darkCyan), key));
         QVERIFY(waitForAnswers(keys.size()));

@@ -3,15 +3,16 @@
 #include "GlobalVarContainer.h"
 #include "Main.h"
 #include "platform/BitmapNode.h"
-// Main.h's inline page getters need these complete.
-#include "screens/ContactScreen.h"
-#include "screens/TermsScreen.h"
 #include "platform/FileOps.h"
 #include "platform/FileRoots.h"
 #include "platform/ImageDecoder.h"
 #include "utilities/ImageCacheFolder.h"
 #include "utilities/LoadedImageEvent.h"
 #include "utilities/NetworkAccess.h"
+
+// Main.h's inline page getters need these complete.
+#include "screens/ContactScreen.h"
+#include "screens/TermsScreen.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
-#include <vector>
 #include <png.h>
+#include <vector>
 #include <zlib.h>
 
 // Both libraries report a fatal error by jumping back to the setjmp of the encoding function, so the
@@ -32,8 +32,8 @@ void onJpegError(j_common_ptr cinfo) {
 }
 
 // Returns false on a library error, with the message in error->message.
-bool compressJpeg(const unsigned char* argb, int width, int height, unsigned char** out, unsigned long* outSize,
-                  JpegError* error) {
+bool compressJpeg(const unsigned char* argb, int width, int height, unsigned char** out,
+                  unsigned long* outSize, JpegError* error) {
     jpeg_compress_struct cinfo;
     cinfo.err = jpeg_std_error(&error->manager);
     error->manager.error_exit = onJpegError;
@@ -130,8 +130,8 @@ QByteArray CacheImageEncoder::encodeJpeg(const QByteArray& argb, int width, int 
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     JpegError error;
-    const bool ok = compressJpeg(reinterpret_cast<const unsigned char*>(argb.constData()), width, height, &out,
-                                 &outSize, &error);
+    const bool ok = compressJpeg(reinterpret_cast<const unsigned char*>(argb.constData()), width, height,
+                                 &out, &outSize, &error);
     QByteArray bytes;
     if (ok)
         bytes = QByteArray(reinterpret_cast<const char*>(out), qsizetype(outSize));
