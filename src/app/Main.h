@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/DisplayNode.h"
+#include "screens/ContactScreen.h"
+#include "screens/TermsScreen.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -9,11 +11,9 @@
 #include <QPointer>
 
 class ApplicationProfiler;
-class ContactScreen;
 class Event;
 class Stage;
 class Symbol;
-class TermsScreen;
 class TextField;
 class Worker;
 class WorkerEvent;
@@ -71,8 +71,8 @@ public:
     Symbol* launchImage() const { return m_launchImage; }
     Symbol* downloadMessenger() const { return m_downloadMessenger; }
     Symbol* stageCover() const { return m_stageCover; }
-    ContactScreen* contactScreen() const { return m_contact; }
-    TermsScreen* termsScreen() const { return m_terms; }
+    ContactScreen* contactScreen() const { return m_contact.data(); }
+    TermsScreen* termsScreen() const { return m_terms.data(); }
 
 private:
     void onSetStageSize(Event& e);
