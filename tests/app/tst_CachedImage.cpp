@@ -6,10 +6,6 @@
 #include "utilities/ImageCacheFolder.h"
 #include "utilities/LoadedImageEvent.h"
 
-// Main.h's inline page getters need these complete.
-#include "screens/ContactScreen.h"
-#include "screens/TermsScreen.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,16 +1,15 @@
+#include "ContentServerFixture.h"
 #include "ImageWorkerFixture.h"
 #include "Main.h"
+#include "StartedApp.h"
 #include "platform/Worker.h"
 #include "platform/WorkerEvent.h"
 #include "workers/SaveImageMessage.h"
 
-// Main.h's inline page getters need these complete.
-#include "screens/ContactScreen.h"
-#include "screens/TermsScreen.h"
-
 #include <QFileInfo>
 #include <QImage>
 #include <QMutex>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -120,6 +119,20 @@ private slots:
         main.AddBitmap(filled(Qt::red), "x_y_d.png");
         QVERIFY(m_fixture->waitUntilIdle());
         QVERIFY(QFileInfo(m_fixture->cacheFile("x_y_d.png")).isFile());
+    }
+
+    void theStartUpStartsTheWorkerThatWritesTheCache() {
+        m_fixture.reset();
+        ContentServerFixture server;
+        QVERIFY(server.start());
+        QTemporaryDir root;
+        StartedApp app("DESKTOP 6.4", server.baseUrl(), server.probeUrl(), root.path());
+        QTRY_COMPARE(countLogged("Worker Ready to Work"), 1);
+        QCOMPARE(countLogged("worker state = running"), 1);
+
+        app.main()->AddBitmap(filled(Qt::red), "2024_05_thumb.png");
+        QTRY_VERIFY(!app.main()->WORKER_WORKING);
+        QCOMPARE(storedColour(root.filePath("cache/cache/2024_05_thumb.png")), qRgb(255, 0, 0));
     }
 };
 

@@ -9,10 +9,6 @@
 #include "utilities/ImageCacheFolder.h"
 #include "workers/Worker1.h"
 
-// Main.h's inline page getters need these complete.
-#include "screens/ContactScreen.h"
-#include "screens/TermsScreen.h"
-
 #include <QTest>
 
 ImageWorkerFixture::ImageWorkerFixture() : m_stage(std::make_unique<Stage>(QSize(540, 960))) {

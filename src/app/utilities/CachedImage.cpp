@@ -10,10 +10,6 @@
 #include "utilities/LoadedImageEvent.h"
 #include "utilities/NetworkAccess.h"
 
-// Main.h's inline page getters need these complete.
-#include "screens/ContactScreen.h"
-#include "screens/TermsScreen.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
