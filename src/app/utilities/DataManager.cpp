@@ -51,7 +51,7 @@ void logFault(const QSqlError& error) {
 }
 } // namespace
 
-DataManager::DataManager(QObject* parent) : QObject(parent), m_router(*this, this) {}
+DataManager::DataManager(QObject* parent) : QObject(parent), RoutedEventDispatcher(this) {}
 
 void DataManager::CheckBaseStorage() {
     FileOps::existsAsync(LocalFiles::uidFile(), this, [this](bool exists) { onUidChecked(exists); });
@@ -168,30 +168,14 @@ void DataManager::DeleteVideo(double n) {
 }
 
 void DataManager::runSavingStatement(const QString& statement, const QVariantList& values) {
-    const quint64 request = m_router.open(ZUVEvent::VIDEO_SAVED);
+    const quint64 request = router().open(ZUVEvent::VIDEO_SAVED);
     m_database.execute(statement, values, [this, request](const QSqlError& error) {
         if (error.isValid()) {
             logFault(error);
-            m_router.abandon(request);
+            router().abandon(request);
             return;
         }
         ZUVEvent saved(ZUVEvent::VIDEO_SAVED);
-        m_router.deliver(request, saved);
+        router().deliver(request, saved);
     });
-}
-
-void DataManager::addEventListener(const QString& type, const void* receiver, Handler handler) {
-    m_router.add(type, AnswerRouter::keyOf(receiver), nullptr, std::move(handler));
-}
-
-void DataManager::removeEventListener(const QString& type, const void* receiver) {
-    m_router.remove(type, AnswerRouter::keyOf(receiver));
-}
-
-void DataManager::removeAllListenersOf(const void* receiver) {
-    m_router.removeAllOf(receiver);
-}
-
-bool DataManager::hasEventListener(const QString& type) const {
-    return m_router.has(type);
 }
