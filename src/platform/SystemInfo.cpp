@@ -18,11 +18,11 @@ QString SystemInfo::osDescription() {
 }
 
 void SystemInfo::setRuntimeVersion(const QString& text) {
-    runtimeVersionOverride = text;
+    runtimeVersionOverride = text.isNull() ? std::nullopt : std::optional(text);
 }
 
 void SystemInfo::setOsDescription(const QString& text) {
-    osDescriptionOverride = text;
+    osDescriptionOverride = text.isNull() ? std::nullopt : std::optional(text);
 }
 
 QString SystemInfo::defaultRuntimeVersion() {

@@ -10,6 +10,7 @@ public:
 
     static QString runtimeVersion();
     static QString osDescription();
+    // A null text gives back the platform's own.
     static void setRuntimeVersion(const QString& text);
     static void setOsDescription(const QString& text);
 
