@@ -14,7 +14,9 @@
 #include "utilities/ConnectionMonitor.h"
 #include "utilities/DataManager.h"
 #include "utilities/JSON_Utility.h"
+#include "utilities/JSON_UtilityEvent.h"
 #include "utilities/PhpUtility.h"
+#include "utilities/PhpUtilityEvent.h"
 
 #include <QDomDocument>
 #include <QJsonArray>
@@ -46,8 +48,8 @@ TweenVars fadeTo(double alpha, std::function<void()> onComplete = {}) {
 
 Main::Main(Stage* stage)
     : m_stage(stage), m_launchImage(Symbol::create("LaunchImage")), m_stageCover(Symbol::create("Btn_Black")),
-      m_backgroundCover(Symbol::create("Btn_Black")), m_downloadMessenger(Symbol::create("DownloadMessenger")),
-      m_traceText(Symbol::create("TraceText")) {
+      m_backgroundCover(Symbol::create("Btn_Black")),
+      m_downloadMessenger(Symbol::create("DownloadMessenger")), m_traceText(Symbol::create("TraceText")) {
     for (Symbol* owned : {m_launchImage, m_stageCover, m_backgroundCover, m_downloadMessenger, m_traceText})
         owned->setParent(this);
 
@@ -65,7 +67,9 @@ Main::Main(Stage* stage)
     }
 }
 
-Main::~Main() { m_stage->removeAllListenersOf(this); }
+Main::~Main() {
+    m_stage->removeAllListenersOf(this);
+}
 
 void Main::storeWindowSize() {
     sw = m_stage->stageWidth();
@@ -142,13 +146,19 @@ void Main::sizeLaunchImage() {
     m_launchImage->setPos((sw - LAUNCH_DESIGN_WIDTH * scale) / 2, (sh - LAUNCH_DESIGN_HEIGHT * scale) / 2);
 }
 
-void Main::fadeInLaunchImage() { Tween::to(m_launchImage, 0.6, fadeTo(1)); }
+void Main::fadeInLaunchImage() {
+    Tween::to(m_launchImage, 0.6, fadeTo(1));
+}
 
-void Main::addOnTop(DisplayNode* layer) { addChild(layer); }
+void Main::addOnTop(DisplayNode* layer) {
+    addChild(layer);
+}
 
 void Main::startImageWorker() {}
 
-bool Main::isDevice() const { return GlobalVarContainer::OS_TYPE == "IOS" || GlobalVarContainer::OS_TYPE == "AND"; }
+bool Main::isDevice() const {
+    return GlobalVarContainer::OS_TYPE == "IOS" || GlobalVarContainer::OS_TYPE == "AND";
+}
 
 void Main::onDeActivate(Event&) {
     if (!isDevice())
@@ -200,7 +210,8 @@ void Main::NetStatusChange() {
 // Loading chain: each step subscribes to the notification that ends it and starts one request.
 
 void Main::onConfigLoaded(Event&) {
-    GlobalVarContainer::DATAMANAGER->removeEventListener(ZUVEvent::CONFIG_LOADED, this, &Main::onConfigLoaded);
+    GlobalVarContainer::DATAMANAGER->removeEventListener(ZUVEvent::CONFIG_LOADED, this,
+                                                         &Main::onConfigLoaded);
     auto* monitor = new ConnectionMonitor(this);
     GlobalVarContainer::NET_MONITOR = monitor;
     monitor->addEventListener(ZUVEvent::NET_STATUS_CHANGED, this, &Main::onNetChecked);
@@ -208,7 +219,8 @@ void Main::onConfigLoaded(Event&) {
 }
 
 void Main::onNetChecked(Event&) {
-    GlobalVarContainer::NET_MONITOR->removeEventListener(ZUVEvent::NET_STATUS_CHANGED, this, &Main::onNetChecked);
+    GlobalVarContainer::NET_MONITOR->removeEventListener(ZUVEvent::NET_STATUS_CHANGED, this,
+                                                         &Main::onNetChecked);
     GlobalVarContainer::PHP_UTIL = new PhpUtility(this);
     if (!GlobalVarContainer::NET_MONITOR->GetStatus()) {
         AddInterface();

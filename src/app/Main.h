@@ -1,16 +1,16 @@
 #pragma once
 
 #include "platform/DisplayNode.h"
+#include "screens/ContactScreen.h"
+#include "screens/TermsScreen.h"
 
 #include <QPointer>
 
 class ApplicationProfiler;
-class ContactScreen;
 class Event;
 class ImageWorker;
 class Stage;
 class Symbol;
-class TermsScreen;
 class TextField;
 
 // The app's root: sets up the window, waits for its first size, starts the image worker and the
@@ -50,8 +50,8 @@ public:
     Symbol* launchImage() const { return m_launchImage; }
     Symbol* downloadMessenger() const { return m_downloadMessenger; }
     Symbol* stageCover() const { return m_stageCover; }
-    ContactScreen* contactScreen() const { return m_contact; }
-    TermsScreen* termsScreen() const { return m_terms; }
+    ContactScreen* contactScreen() const { return m_contact.data(); }
+    TermsScreen* termsScreen() const { return m_terms.data(); }
 
 private:
     void onSetStageSize(Event& e);

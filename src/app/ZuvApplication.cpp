@@ -16,7 +16,9 @@ ZuvApplication::ZuvApplication(const Settings& settings) {
 
 ZuvApplication::~ZuvApplication() = default;
 
-void ZuvApplication::show() { m_stage->show(); }
+void ZuvApplication::show() {
+    m_stage->show();
+}
 
 void ZuvApplication::applySettings(const Settings& settings) {
     Settings::setCurrent(settings);

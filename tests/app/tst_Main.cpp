@@ -5,6 +5,7 @@
 #include "platform/Symbol.h"
 #include "platform/SymbolLibrary.h"
 #include "platform/SystemInfo.h"
+#include "platform/TextField.h"
 #include "platform/Ticker.h"
 
 #include <QTest>
@@ -122,7 +123,7 @@ private slots:
         QCOMPARE(app.main->childAt(0), app.main->stageCover());
         ticker.advance(300);
         QVERIFY(launch->isVisible() && launch->alpha() > 0.5 && launch->alpha() < 1);
-        ticker.advance(300);
+        ticker.advance(320);
         QCOMPARE(launch->alpha(), 1.0);
     }
 

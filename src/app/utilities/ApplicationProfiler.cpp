@@ -25,7 +25,9 @@ QString ApplicationProfiler::fpsText(int frames, double seconds) {
     return "FPS: " + QString::number(std::floor(frames / seconds * 10) / 10);
 }
 
-QString ApplicationProfiler::memoryText(qint64 bytes) { return "Mem: " + QString::number(bytes / 1024.0, 'f', 3); }
+QString ApplicationProfiler::memoryText(qint64 bytes) {
+    return "Mem: " + QString::number(bytes / 1024.0, 'f', 3);
+}
 
 void ApplicationProfiler::onFrame() {
     ++m_frames;
