@@ -1,0 +1,240 @@
+#include "platform/FileOps.h"
+
+#include "platform/FileRoots.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QSaveFile>
+#include <QStorageInfo>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+constexpr qint64 COPY_CHUNK = 1 << 20;
+
+struct Outcome {
+    bool ok = false;
+    QString error;
+    QByteArray data;
+};
+
+bool fail(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString absolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool checkWritable(const QString& path, QString* error) {
+    if (path.isEmpty())
+        return fail(error, QStringLiteral("no path given"));
+    if (FileRoots::isInApplicationFolder(path))
+        return fail(error, QStringLiteral("the application folder is read only: %1").arg(path));
+    return true;
+}
+
+bool makeParentFolder(const QString& path, QString* error) {
+    const QString parent = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(parent))
+        return fail(error, QStringLiteral("cannot create folder %1").arg(parent));
+    return true;
+}
+
+bool copyFile(const QString& from, const QString& to, QString* error) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("cannot read %1: %2").arg(from, source.errorString()));
+    if (!makeParentFolder(to, error))
+        return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("cannot write %1: %2").arg(to, target.errorString()));
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(COPY_CHUNK);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+            return fail(error, QStringLiteral("cannot read %1: %2").arg(from, source.errorString()));
+        if (target.write(chunk) != chunk.size())
+            return fail(error, QStringLiteral("cannot write %1: %2").arg(to, target.errorString()));
+    }
+    if (!target.commit())
+        return fail(error, QStringLiteral("cannot write %1: %2").arg(to, target.errorString()));
+    return true;
+}
+
+// One thread, so the asynchronous operations keep the order they were asked in.
+struct FileThread : QThreadPool {
+    FileThread() { setMaxThreadCount(1); }
+};
+
+QThreadPool& fileThread() {
+    static FileThread pool;
+    return pool;
+}
+
+template <class T, class Work, class Answer> void answerLater(QObject* context, Work work, Answer answer) {
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, answer = std::move(answer)] {
+        watcher->deleteLater();
+        answer(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&fileThread(), std::move(work)));
+}
+
+void answerOutcome(QObject* context, std::function<Outcome()> work, FileOps::Done done) {
+    answerLater<Outcome>(context, std::move(work), [done = std::move(done)](const Outcome& outcome) {
+        if (done)
+            done(outcome.ok, outcome.error);
+    });
+}
+} // namespace
+
+bool FileOps::copyFolder(const QString& from, const QString& to, CopyMode mode, QString* error) {
+    if (!QFileInfo(from).isDir())
+        return fail(error, QStringLiteral("no such folder: %1").arg(from));
+    if (!checkWritable(to, error))
+        return false;
+    const QString source = absolute(from);
+    const QString target = absolute(to);
+    if (target == source || target.startsWith(source + '/'))
+        return fail(error, QStringLiteral("cannot copy %1 into itself").arg(from));
+    if (!QDir().mkpath(target))
+        return fail(error, QStringLiteral("cannot create folder %1").arg(target));
+
+    const QDir sourceDir(source);
+    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        const QString copy = target + '/' + sourceDir.relativeFilePath(entry.filePath());
+        if (entry.isDir()) {
+            if (!QDir().mkpath(copy))
+                return fail(error, QStringLiteral("cannot create folder %1").arg(copy));
+        } else if (mode == CopyMode::Overwrite || !QFileInfo::exists(copy)) {
+            if (!copyFile(entry.filePath(), copy, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool FileOps::exists(const QString& path) {
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+bool FileOps::read(const QString& path, QByteArray& data, QString* error) {
+    if (QFileInfo(path).isDir())
+        return fail(error, QStringLiteral("cannot read %1: it is a folder").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    data = std::move(content);
+    return true;
+}
+
+bool FileOps::write(const QString& path, const QByteArray& data, QString* error) {
+    if (!checkWritable(path, error) || !makeParentFolder(path, error))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        return fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+bool FileOps::remove(const QString& path, QString* error) {
+    if (!checkWritable(path, error))
+        return false;
+    const QFileInfo entry(path);
+    if (!entry.exists() && !entry.isSymLink())
+        return fail(error, QStringLiteral("no such file or folder: %1").arg(path));
+    const bool removed =
+        entry.isDir() && !entry.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
+    return removed || fail(error, QStringLiteral("cannot delete %1").arg(path));
+}
+
+qint64 FileOps::storageFreeSpace() {
+    // The storage folder may not exist yet: ask about the nearest folder above it that does.
+    QString folder = QDir::cleanPath(FileRoots::storageFolder());
+    while (!QFileInfo::exists(folder)) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return -1;
+        folder = parent;
+    }
+    const QStorageInfo volume(folder);
+    return volume.isValid() && volume.isReady() ? volume.bytesAvailable() : -1;
+}
+
+void FileOps::copyFolderAsync(const QString& from, const QString& to, CopyMode mode, QObject* context,
+                              Done done) {
+    answerOutcome(
+        context,
+        [from, to, mode] {
+            Outcome outcome;
+            outcome.ok = copyFolder(from, to, mode, &outcome.error);
+            return outcome;
+        },
+        std::move(done));
+}
+
+void FileOps::existsAsync(const QString& path, QObject* context, std::function<void(bool)> done) {
+    answerLater<bool>(
+        context, [path] { return exists(path); },
+        [done = std::move(done)](bool found) {
+            if (done)
+                done(found);
+        });
+}
+
+void FileOps::readAsync(const QString& path, QObject* context, ReadDone done) {
+    answerLater<Outcome>(
+        context,
+        [path] {
+            Outcome outcome;
+            outcome.ok = read(path, outcome.data, &outcome.error);
+            return outcome;
+        },
+        [done = std::move(done)](const Outcome& outcome) {
+            if (done)
+                done(outcome.ok, outcome.data, outcome.error);
+        });
+}
+
+void FileOps::writeAsync(const QString& path, const QByteArray& data, QObject* context, Done done) {
+    answerOutcome(
+        context,
+        [path, data] {
+            Outcome outcome;
+            outcome.ok = write(path, data, &outcome.error);
+            return outcome;
+        },
+        std::move(done));
+}
+
+void FileOps::removeAsync(const QString& path, QObject* context, Done done) {
+    answerOutcome(
+        context,
+        [path] {
+            Outcome outcome;
+            outcome.ok = remove(path, &outcome.error);
+            return outcome;
+        },
+        std::move(done));
+}
+
+void FileOps::storageFreeSpaceAsync(QObject* context, std::function<void(qint64)> done) {
+    answerLater<qint64>(
+        context, [] { return storageFreeSpace(); },
+        [done = std::move(done)](qint64 bytes) {
+            if (done)
+                done(bytes);
+        });
+}
