@@ -1,0 +1,118 @@
+#include "GlobalVarContainer.h"
+
+#include "platform/NativeExtensions.h"
+#include "platform/SystemInfo.h"
+#include "utilities/ValueConversion.h"
+
+#include <QDebug>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QRegularExpression>
+#include <array>
+#include <utility>
+
+namespace {
+// Device model identifiers of the iPhones with a notch, and the model names logged for them.
+const std::array<std::pair<const char*, const char*>, 6> notchModels{{
+    {"iphone10,3", "iPhone X"},
+    {"iphone10,6", "iPhone X"},
+    {"iphone11,2", "iPhone XS"},
+    {"iphone11,4", "iPhone XS Max"},
+    {"iphone11,6", "iPhone XS Max"},
+    {"iphone11,8", "iPhone XR"},
+}};
+} // namespace
+
+bool GlobalVarContainer::CheckForMac() {
+    const QString version = SystemInfo::runtimeVersion();
+    if (version.contains(QLatin1String("IOS"))) {
+        NativeExtensions::startCore();
+        OS_TYPE = QStringLiteral("IOS");
+        return true;
+    }
+    if (version.contains(QLatin1String("AND"))) {
+        NativeExtensions::startCore();
+        OS_TYPE = QStringLiteral("AND");
+    }
+    return false;
+}
+
+bool GlobalVarContainer::isValidEmail(const QString& email) {
+    static const QRegularExpression pattern(QStringLiteral("[a-z0-9._-]+@[a-z0-9.-]+\\.[a-z]{2,4}"));
+    const bool valid = pattern.match(email).hasMatch();
+    qInfo().noquote() << "VALID EMAIL:" << (valid ? "true" : "false");
+    return valid;
+}
+
+bool GlobalVarContainer::Validate(const QString& text, const QString& /*s*/, double min) {
+    const bool valid = !text.isEmpty() && text != QLatin1String(" ") && text.size() >= min;
+    if (!valid)
+        qInfo().noquote() << "FIELD NOT VALID";
+    return valid;
+}
+
+bool GlobalVarContainer::DetectIOSNotch() {
+    const QString description = SystemInfo::osDescription().toLower();
+    for (const auto& [identifier, model] : notchModels) {
+        if (description.contains(QLatin1String(identifier))) {
+            qInfo().noquote() << "NOTCH DEVICE:" << model;
+            return true;
+        }
+    }
+    return false;
+}
+
+void GlobalVarContainer::ParseTaxonomies(const QJsonArray& a) {
+    TOTAL_POSTS = ValueConversion::toNumber(a.at(0));
+    appendEntries(CATEGORIES, a.at(1), false);
+    appendEntries(SEGMENTS, a.at(2), true);
+    appendEntries(TAGS, a.at(3), false);
+}
+
+void GlobalVarContainer::appendEntries(QList<TaxonomyEntry>& list, const QJsonValue& entries,
+                                       bool withImage) {
+    for (const auto& value : entries.toArray()) {
+        const QJsonObject object = value.toObject();
+        TaxonomyEntry entry{object.value(QLatin1String("id")),
+                            ValueConversion::toText(object.value(QLatin1String("name"))), QString()};
+        // An entry without a name can be neither shown nor searched.
+        if (entry.Title.isNull() || entry.Title.toUpper() == QLatin1String("NONE"))
+            continue;
+        if (withImage)
+            entry.Image = ValueConversion::toText(object.value(QLatin1String("segment_image")));
+        list.append(entry);
+    }
+}
+
+void GlobalVarContainer::ParseLikes(const QDomDocument& xml) {
+    const QDomElement root = xml.documentElement();
+    for (auto data = root.firstChildElement(QStringLiteral("data")); !data.isNull();
+         data = data.nextSiblingElement(QStringLiteral("data")))
+        for (auto vid = data.firstChildElement(QStringLiteral("vid")); !vid.isNull();
+             vid = vid.nextSiblingElement(QStringLiteral("vid")))
+            LIKES.append(ValueConversion::toNumber(vid.text()));
+}
+
+void GlobalVarContainer::ParseVideos(const QJsonValue& vids) {
+    for (const auto& post : vids.toArray()) {
+        // An element that is not an object is no record at all.
+        if (post.isObject())
+            addVideo(post.toObject());
+    }
+}
+
+void GlobalVarContainer::addVideo(const QJsonObject& post) {
+    auto video = std::make_shared<VideoData>(post);
+    if (!video->FILENAME.isNull())
+        video->FILENAME = AWS + fileNameOf(video->FILENAME);
+    video->SetupSearch();
+    if (LIKES.contains(video->ID))
+        LIKED_VIDEOS.append(video);
+    VIDEOS.append(video);
+    if (video->FEATURED && FEATURED_VIDEOS.size() < FEATURED_LIMIT)
+        FEATURED_VIDEOS.append(video);
+}
+
+QString GlobalVarContainer::fileNameOf(const QString& address) {
+    return address.mid(address.lastIndexOf(u'/') + 1);
+}

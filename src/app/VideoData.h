@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// One video record, built from an object with the keys of a catalogue post: a page of the server's
+// catalogue, a row of the database of downloaded videos, or a finished download.
+class VideoData {
+public:
+    explicit VideoData(const QJsonObject& o);
+
+    QString FILENAME;
+    QString TITLE;
+    double CATEGORY;
+    // The one server-segment ID of the record.
+    double SEGMENTS;
+    QString THUMBNAIL;
+    // Tag IDs as sent; in a record of the database of downloaded videos, the tag titles.
+    QJsonArray TAGS;
+    QString TAGS_STRING;
+    QStringList KEY_WORDS;
+    QString LINK;
+    QString SHARE_LINK;
+    QString STATUS;
+    QString PUBLISH_DATE;
+    QString UNPUBLISH_DATE;
+    double ID;
+    double FILESIZE = 0;
+    bool FEATURED;
+    QStringList SEARCH_WORDS;
+
+    void SetupSearch();
+    bool IndexSearchWord(const QString& s, const QString& word) const;
+    QString NarrowSearch(const QString& word) const;
+    QString GetSegment() const;
+    QString GetCategory() const;
+
+private:
+    // Segment 774 gives no search words and no "Segment Name" label.
+    static constexpr double UNSEARCHED_SEGMENT = 774;
+
+    QString GetTagsString() const;
+    void CreateSearchWords(const QString& s);
+};
+
+using VideoDataPtr = std::shared_ptr<VideoData>;

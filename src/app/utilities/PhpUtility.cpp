@@ -1,0 +1,168 @@
+#include "utilities/PhpUtility.h"
+
+#include "GlobalVarContainer.h"
+#include "utilities/JsonParser.h"
+#include "utilities/NetworkAccess.h"
+#include "utilities/PhpUtilityEvent.h"
+#include "utilities/ValueConversion.h"
+#include "utilities/XmlParser.h"
+
+#include <QDebug>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QString likeHelper = QStringLiteral("likehelper.php");
+constexpr int ranLimit = 10000000;
+} // namespace
+
+PhpUtility::PhpUtility(QObject* parent)
+    : QObject(parent), m_router(*this, this),
+      m_random([] { return QRandomGenerator::global()->generateDouble(); }) {}
+
+void PhpUtility::GetPosts(double n) {
+    send(QStringLiteral("wp-api-js.php"), {{QStringLiteral("PageNum"), ValueConversion::numberText(n)}},
+         Answer::Json, PhpUtilityEvent::PXML_LOADED, true);
+}
+
+void PhpUtility::GetLikes() {
+    send(likeHelper,
+         {{QStringLiteral("ui"), QStringLiteral("getlikes")},
+          {QStringLiteral("UID"), GlobalVarContainer::UID}},
+         Answer::Xml, PhpUtilityEvent::PXML_LOADED);
+}
+
+void PhpUtility::GetAppVars() {
+    send(likeHelper, {{QStringLiteral("ui"), QStringLiteral("getappvars")}}, Answer::Xml,
+         PhpUtilityEvent::PXML_LOADED);
+}
+
+void PhpUtility::GetTrending() {
+    send(likeHelper, {{QStringLiteral("ui"), QStringLiteral("gettrending")}}, Answer::Xml,
+         PhpUtilityEvent::PXML_UPDATED);
+}
+
+void PhpUtility::GetVideoLikes(double id) {
+    send(likeHelper,
+         {{QStringLiteral("ui"), QStringLiteral("getalllikes")},
+          {QStringLiteral("ID"), ValueConversion::numberText(id)}},
+         Answer::Xml, PhpUtilityEvent::PXML_UPDATED);
+}
+
+void PhpUtility::TrackVideoViews(double id) {
+    send(likeHelper, likeFields(QStringLiteral("trackviews"), id), Answer::Xml,
+         PhpUtilityEvent::PXML_UPDATED);
+}
+
+void PhpUtility::AddRemoveLike(double id, bool liked) {
+    send(likeHelper, likeFields(liked ? QStringLiteral("like") : QStringLiteral("unlike"), id), Answer::Xml,
+         PhpUtilityEvent::PXML_UPDATED);
+}
+
+void PhpUtility::SendEmail(const EmailForm& obj) {
+    send(QStringLiteral("sendmail.php"),
+         {{QStringLiteral("name"), obj.name},
+          {QStringLiteral("phone"), obj.phone},
+          {QStringLiteral("country"), obj.country},
+          {QStringLiteral("email"), obj.email},
+          {QStringLiteral("subject"), obj.subject},
+          {QStringLiteral("mssg"), obj.mssg}},
+         Answer::Xml, PhpUtilityEvent::PXML_LOADED);
+}
+
+FormEncoder::Fields PhpUtility::likeFields(const QString& ui, double id) {
+    return {{QStringLiteral("ui"), ui},
+            {QStringLiteral("ID"), ValueConversion::numberText(id)},
+            {QStringLiteral("UID"), GlobalVarContainer::UID}};
+}
+
+void PhpUtility::addEventListener(const QString& type, const void* receiver, Handler handler) {
+    m_router.add(type, AnswerRouter::keyOf(receiver), nullptr, std::move(handler));
+}
+
+void PhpUtility::removeEventListener(const QString& type, const void* receiver) {
+    m_router.remove(type, AnswerRouter::keyOf(receiver));
+}
+
+void PhpUtility::removeAllListenersOf(const void* receiver) {
+    m_router.removeAllOf(receiver);
+}
+
+bool PhpUtility::hasEventListener(const QString& type) const {
+    return m_router.has(type);
+}
+
+void PhpUtility::setRandomSource(std::function<double()> source) {
+    m_random = std::move(source);
+}
+
+void PhpUtility::send(const QString& endpoint, FormEncoder::Fields fields, Answer answer,
+                      const QString& group, bool resendOnError) {
+    Request request{m_router.open(group), endpoint, std::move(fields), answer, group, resendOnError};
+    startTransfer(request);
+}
+
+void PhpUtility::startTransfer(const Request& request) {
+    const QString address =
+        GlobalVarContainer::PATH + request.endpoint + QStringLiteral("?ran=") + QString::number(drawRan());
+    QNetworkRequest networkRequest{QUrl(address)};
+    networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                             QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply* reply = NetworkAccess::manager().post(networkRequest, FormEncoder::encode(request.fields));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, request] { onFinished(reply, request); });
+}
+
+int PhpUtility::drawRan() const {
+    const double drawn = std::floor(m_random() * ranLimit);
+    return std::clamp(static_cast<int>(drawn), 0, ranLimit - 1);
+}
+
+void PhpUtility::onFinished(QNetworkReply* reply, const Request& request) {
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        if (request.resendOnError) {
+            qInfo().noquote() << QStringLiteral("Error caught: ") +
+                                     QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(
+                                         reply->error());
+            startTransfer(request);
+            return;
+        }
+        qInfo().noquote() << "REQUEST FAILED: " + request.endpoint + " " + reply->errorString();
+        m_router.abandon(request.number);
+        return;
+    }
+    if (!readAnswer(request, QString::fromUtf8(reply->readAll()))) {
+        m_router.abandon(request.number);
+        return;
+    }
+    PhpUtilityEvent answer(request.group);
+    m_router.deliver(request.number, answer);
+}
+
+bool PhpUtility::readAnswer(const Request& request, const QString& text) {
+    QString error;
+    if (request.answer == Answer::Json) {
+        QJsonValue value;
+        if (!JsonParser::parse(text, value, error)) {
+            qInfo().noquote() << "Could not parse the JSON";
+            qInfo().noquote() << error;
+            return false;
+        }
+        myJSON = value;
+        return true;
+    }
+    QDomDocument document;
+    if (!XmlParser::parse(text, document, error)) {
+        qInfo().noquote() << "Could not parse the XML";
+        qInfo().noquote() << error;
+        return false;
+    }
+    myXML = document;
+    return true;
+}
