@@ -1,10 +1,15 @@
 #include "platform/DisplayNode.h"
 
 #include "platform/DisplayEvent.h"
+#include "platform/NodeEffect.h"
+#include "platform/PointerEvent.h"
 #include "platform/Stage.h"
+#include "platform/SubtreeRenderer.h"
 
-#include <QCursor>
 #include <QGraphicsScene>
+#include <QPainter>
+#include <QtMath>
+#include <algorithm>
 
 DisplayNode::DisplayNode(DisplayNode* parent) : QGraphicsObject(nullptr) {
     setFlag(ItemHasNoContents, true);
@@ -12,7 +17,14 @@ DisplayNode::DisplayNode(DisplayNode* parent) : QGraphicsObject(nullptr) {
         parent->addChild(this);
 }
 
-DisplayNode::~DisplayNode() = default;
+DisplayNode::~DisplayNode() {
+    stopDrag();
+    releaseMask();
+    if (m_maskedNode) {
+        m_maskedNode->m_mask = nullptr;
+        m_maskedNode->updateEffect();
+    }
+}
 
 void DisplayNode::setScaleX(qreal scale) {
     m_scaleX = scale;
@@ -129,11 +141,128 @@ Stage* DisplayNode::stage() const {
     return m_onStage ? Stage::ofScene(scene()) : nullptr;
 }
 
-void DisplayNode::setHandCursor(bool hand) {
-    if (hand)
-        setCursor(Qt::PointingHandCursor);
-    else
-        unsetCursor();
+void DisplayNode::setMask(DisplayNode* mask) {
+    if (mask == m_mask || mask == this)
+        return;
+    releaseMask();
+    if (mask) {
+        if (mask->m_maskedNode)
+            mask->m_maskedNode->setMask(nullptr);
+        mask->m_maskedNode = this;
+        mask->updateEffect();
+    }
+    m_mask = mask;
+    updateEffect();
+}
+
+void DisplayNode::releaseMask() {
+    if (!m_mask)
+        return;
+    DisplayNode* old = m_mask;
+    m_mask = nullptr;
+    old->m_maskedNode = nullptr;
+    old->updateEffect();
+}
+
+namespace {
+void addDrawnArea(const QGraphicsItem* item, const QGraphicsItem* target, QPainterPath& area) {
+    if (!(item->flags() & QGraphicsItem::ItemHasNoContents)) {
+        const QPainterPath shape = item->itemTransform(target).map(item->shape());
+        area = area.isEmpty() ? shape : area.united(shape);
+    }
+    for (auto* child : item->childItems())
+        if (child->isVisibleTo(item))
+            addDrawnArea(child, target, area);
+}
+} // namespace
+
+QPainterPath DisplayNode::maskShape() const {
+    QPainterPath area;
+    if (m_mask)
+        addDrawnArea(m_mask, this, area);
+    return area;
+}
+
+void DisplayNode::setTint(QColor color, qreal amount) {
+    m_tint = color;
+    m_tintAmount = std::clamp(amount, 0.0, 1.0);
+    updateEffect();
+}
+
+void DisplayNode::clearTint() {
+    m_tint = QColor();
+    updateEffect();
+}
+
+void DisplayNode::setCacheAsBitmap(bool cache) {
+    m_cacheAsBitmap = cache;
+    updateEffect();
+}
+
+void DisplayNode::updateEffect() {
+    const bool needed = isMask() || m_mask || m_tint.isValid() || m_cacheAsBitmap;
+    auto* effect = qobject_cast<NodeEffect*>(graphicsEffect());
+    if (needed && !effect)
+        setGraphicsEffect(new NodeEffect(this));
+    else if (!needed && effect)
+        setGraphicsEffect(nullptr);
+    else if (effect)
+        effect->update();
+}
+
+QImage DisplayNode::drawToImage(qreal scale) const {
+    return snapshot(const_cast<DisplayNode*>(this), contentBounds(), scale);
+}
+
+QImage DisplayNode::snapshot(DisplayNode* node, QRectF sourceRect, qreal scale) {
+    if (!node || sourceRect.isEmpty() || scale <= 0)
+        return {};
+    const QSizeF size = sourceRect.size() * scale;
+    QImage image(qCeil(size.width()), qCeil(size.height()), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                           QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    painter.translate(-sourceRect.topLeft());
+    SubtreeRenderer::render(&painter, node);
+    return image;
+}
+
+void DisplayNode::startDrag(QRectF bounds, bool lockCenter) {
+    Stage* onStage = stage();
+    if (!onStage)
+        return;
+    stopDrag();
+    m_dragStage = onStage;
+    m_dragBounds = bounds.normalized();
+    const QPointF pointer = inParent(onStage->pointerPosition());
+    m_dragOffset = lockCenter ? QPointF() : pos() - pointer;
+    if (lockCenter)
+        setPos(clampedToDragBounds(pointer));
+    onStage->addEventListener(PointerEvent::MOUSE_MOVE, this, &DisplayNode::followPointer);
+}
+
+void DisplayNode::stopDrag() {
+    if (m_dragStage)
+        m_dragStage->removeEventListener(PointerEvent::MOUSE_MOVE, this, &DisplayNode::followPointer);
+    m_dragStage = nullptr;
+}
+
+void DisplayNode::followPointer(PointerEvent& event) {
+    if (isOnStage())
+        setPos(clampedToDragBounds(inParent(event.stagePos()) + m_dragOffset));
+}
+
+QPointF DisplayNode::inParent(QPointF stagePos) const {
+    return parentItem() ? parentItem()->mapFromScene(stagePos) : stagePos;
+}
+
+QPointF DisplayNode::clampedToDragBounds(QPointF pos) const {
+    return {std::clamp(pos.x(), m_dragBounds.left(), m_dragBounds.right()),
+            std::clamp(pos.y(), m_dragBounds.top(), m_dragBounds.bottom())};
 }
 
 QRectF DisplayNode::boundingRect() const {

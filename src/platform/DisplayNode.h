@@ -2,14 +2,20 @@
 
 #include "platform/EventDispatcher.h"
 
+#include <QColor>
 #include <QGraphicsObject>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointer>
 #include <QRectF>
 
+class PointerEvent;
 class Stage;
 
 // A node of the display tree: position, scale, alpha, visibility and ordered children, with
 // "addedToStage"/"removedFromStage" notifications and pointer notifications that bubble to the
-// nodes that contain it. A plain node draws nothing; subclasses draw.
+// nodes that contain it. A plain node draws nothing; subclasses draw. Masks, tints and bitmap caching
+// are drawn through the node's graphics effect: a node that uses them keeps its effect to itself.
 class DisplayNode : public QGraphicsObject, public EventDispatcher {
     Q_OBJECT
     Q_PROPERTY(qreal alpha READ alpha WRITE setAlpha)
@@ -62,7 +68,48 @@ public:
     void setMouseEnabled(bool enabled) { m_mouseEnabled = enabled; }
     bool mouseChildren() const { return m_mouseChildren; }
     void setMouseChildren(bool enabled) { m_mouseChildren = enabled; }
-    void setHandCursor(bool hand);
+    // The pointing hand shows while the pointer is over the node or its children.
+    void setHandCursor(bool hand) { m_handCursor = hand; }
+    bool handCursor() const { return m_handCursor; }
+
+    // Mask: the node and its children show, and take the pointer, only where the mask draws (its
+    // shapes and those of its visible children, mapped into this node). The mask may be anywhere in
+    // the tree, typically a sibling or a child; it is not drawn, takes no pointer, and may move or
+    // change size later (it has to stay visible for the window to follow). A node masks one node at
+    // a time: setting it as another's mask releases the first.
+    void setMask(DisplayNode* mask);
+    DisplayNode* mask() const { return m_mask; }
+    bool isMask() const { return !m_maskedNode.isNull(); }
+    // The mask's drawn area in this node's coordinates; empty without a mask.
+    QPainterPath maskShape() const;
+
+    // Tint: every visible pixel of the node and its children in color mixed over the picture by
+    // amount (1: the flat colour, 0.4: 40 % of it), keeping each pixel's alpha.
+    void setTint(QColor color, qreal amount = 1.0);
+    void clearTint();
+    QColor tint() const { return m_tint; }
+    qreal tintAmount() const { return m_tintAmount; }
+
+    // Bitmap caching: the node and its children are drawn once into a bitmap at the window's
+    // resolution, which is shown, wherever the node moves, until something in them changes or the
+    // node is scaled.
+    void setCacheAsBitmap(bool cache);
+    bool cacheAsBitmap() const { return m_cacheAsBitmap; }
+
+    // The node and its children drawn into a transparent premultiplied ARGB32 image of their content
+    // bounds, at scale pixels a unit: pixel (0, 0) is contentBounds().topLeft(). The node's own
+    // position, scale, alpha and visibility are not applied; its mask and tint are. Works off the stage.
+    // A null image when there is nothing to draw.
+    QImage drawToImage(qreal scale = 1.0) const;
+    // sourceRect, in node's coordinates, of node drawn as drawToImage draws it.
+    static QImage snapshot(DisplayNode* node, QRectF sourceRect, qreal scale = 1.0);
+
+    // Dragging: until stopDrag, the node follows the pointer moves the stage hears, keeping the offset
+    // it had from the pointer (or, with lockCenter, with its origin on the pointer), its position
+    // clamped to bounds (in the parent's coordinates). Only a node on the stage can be dragged.
+    void startDrag(QRectF bounds, bool lockCenter = false);
+    void stopDrag();
+    bool isDragging() const { return !m_dragStage.isNull(); }
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -76,10 +123,24 @@ protected:
 private:
     void applyScale();
     void notifyStageChange(bool onStage);
+    void releaseMask();
+    void updateEffect();
+    void followPointer(PointerEvent& event);
+    QPointF inParent(QPointF stagePos) const;
+    QPointF clampedToDragBounds(QPointF pos) const;
 
     qreal m_scaleX = 1;
     qreal m_scaleY = 1;
     bool m_mouseEnabled = true;
     bool m_mouseChildren = true;
     bool m_onStage = false;
+    bool m_handCursor = false;
+    QPointer<DisplayNode> m_mask;
+    QPointer<DisplayNode> m_maskedNode;
+    QColor m_tint;
+    qreal m_tintAmount = 1;
+    bool m_cacheAsBitmap = false;
+    QPointer<Stage> m_dragStage;
+    QRectF m_dragBounds;
+    QPointF m_dragOffset;
 };

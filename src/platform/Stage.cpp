@@ -5,6 +5,7 @@
 #include "platform/PointerEvent.h"
 #include "platform/StageView.h"
 
+#include <QCursor>
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QHash>
@@ -144,11 +145,24 @@ struct Hit {
     DisplayNode* target = nullptr; // none: the hit goes to the nearest ancestor that takes the pointer
 };
 
+bool isMask(QGraphicsItem* item) {
+    const DisplayNode* node = DisplayNode::fromItem(item);
+    return node && node->isMask();
+}
+
+// Whether clipping or a mask cuts the item and its children away at this point.
+bool clippedAway(QGraphicsItem* item, QPointF local) {
+    if (item->flags() & QGraphicsItem::ItemClipsChildrenToShape && !item->shape().contains(local))
+        return true;
+    const DisplayNode* node = DisplayNode::fromItem(item);
+    return node && node->mask() && !node->maskShape().contains(local);
+}
+
 bool drawnAt(QGraphicsItem* item, QPointF scenePos) {
-    if (!item->isVisible())
+    if (!item->isVisible() || isMask(item))
         return false;
     const QPointF local = item->mapFromScene(scenePos);
-    if (item->flags() & QGraphicsItem::ItemClipsChildrenToShape && !item->shape().contains(local))
+    if (clippedAway(item, local))
         return false;
     for (auto* child : item->childItems())
         if (drawnAt(child, scenePos))
@@ -159,7 +173,7 @@ bool drawnAt(QGraphicsItem* item, QPointF scenePos) {
 // What takes a pointer at a point, by the tree's own order. Unlike the scene's item search it finds
 // fully transparent nodes, which still take the pointer.
 Hit hitAt(QGraphicsItem* item, QPointF scenePos) {
-    if (!item->isVisible())
+    if (!item->isVisible() || isMask(item))
         return {};
     DisplayNode* node = DisplayNode::fromItem(item);
     const bool takesPointer = !node || node->mouseEnabled();
@@ -169,7 +183,7 @@ Hit hitAt(QGraphicsItem* item, QPointF scenePos) {
         return {true, node};
     }
     const QPointF local = item->mapFromScene(scenePos);
-    if (item->flags() & QGraphicsItem::ItemClipsChildrenToShape && !item->shape().contains(local))
+    if (clippedAway(item, local))
         return {};
     Hit hit;
     const auto children = item->childItems();
@@ -189,6 +203,7 @@ DisplayNode* Stage::hitTarget(QPointF pos) const {
 }
 
 void Stage::pointerPress(QPointF pos) {
+    m_pointerPos = pos;
     DisplayNode* target = hitTarget(pos);
     m_pressed = target;
     if (target)
@@ -196,7 +211,9 @@ void Stage::pointerPress(QPointF pos) {
 }
 
 void Stage::pointerMove(QPointF pos) {
+    m_pointerPos = pos;
     DisplayNode* target = hitTarget(pos);
+    showCursorFor(target);
     if (m_hovered && m_hovered != target)
         m_hovered->dispatchEvent(PointerEvent(PointerEvent::MOUSE_OUT, pos));
     m_hovered = target;
@@ -207,6 +224,7 @@ void Stage::pointerMove(QPointF pos) {
 }
 
 void Stage::pointerRelease(QPointF pos) {
+    m_pointerPos = pos;
     DisplayNode* target = hitTarget(pos);
     QPointer<DisplayNode> pressed = m_pressed;
     m_pressed = nullptr;
@@ -216,6 +234,16 @@ void Stage::pointerRelease(QPointF pos) {
         dispatchEvent(PointerEvent(PointerEvent::MOUSE_UP, pos, false));
     if (target && pressed == target)
         target->dispatchEvent(PointerEvent(PointerEvent::CLICK, pos));
+}
+
+void Stage::showCursorFor(DisplayNode* target) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    for (DisplayNode* node = target; node && shape == Qt::ArrowCursor; node = node->parentNode())
+        if (node->handCursor())
+            shape = Qt::PointingHandCursor;
+    QWidget* viewport = m_view->viewport();
+    if (viewport->cursor().shape() != shape)
+        viewport->setCursor(shape);
 }
 
 void Stage::pointerLeave() {

@@ -3,6 +3,7 @@
 #include "platform/EventDispatcher.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QSize>
 
@@ -58,6 +59,8 @@ public:
     void pointerLeave();
     // The node that takes a pointer at this position, or none.
     DisplayNode* hitTarget(QPointF pos) const;
+    // Where the pointer was last pressed, moved or released, in window coordinates.
+    QPointF pointerPosition() const { return m_pointerPos; }
 
     // Activation as the window system reports it; tests drive these directly.
     void activate();
@@ -69,6 +72,7 @@ signals:
 private:
     friend class StageView;
     void onViewResized(QSize size);
+    void showCursorFor(DisplayNode* target);
 
     QGraphicsScene* m_scene;
     DisplayNode* m_root;
@@ -76,6 +80,7 @@ private:
     QPointer<DisplayNode> m_pressed;
     QPointer<DisplayNode> m_hovered;
     QPointer<DisplayNode> m_focus;
+    QPointF m_pointerPos;
     AspectRatio m_aspectRatio = AspectRatio::Any;
     DisplayState m_displayState = DisplayState::Normal;
     Quality m_quality = Quality::High;

@@ -1,0 +1,51 @@
+#include "platform/NodeEffect.h"
+
+#include "platform/DisplayNode.h"
+
+#include <QPainter>
+
+NodeEffect::NodeEffect(DisplayNode* node) : m_node(node) {}
+
+void NodeEffect::tint(QPaintDevice* device, QColor color, qreal amount) {
+    QPainter painter(device);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter.setOpacity(amount);
+    painter.fillRect(QRect(0, 0, device->width(), device->height()), color);
+}
+
+void NodeEffect::draw(QPainter* painter) {
+    if (m_node->isMask())
+        return;
+    painter->save();
+    if (m_node->mask())
+        painter->setClipPath(m_node->maskShape(), Qt::IntersectClip);
+    if (m_node->tint().isValid() || m_node->cacheAsBitmap())
+        drawAsBitmap(painter);
+    else
+        drawSource(painter);
+    painter->restore();
+}
+
+void NodeEffect::drawAsBitmap(QPainter* painter) {
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, NoPad);
+    if (source.isNull())
+        return;
+    painter->setWorldTransform(QTransform());
+    // The source bitmap already carries the node's alpha.
+    painter->setOpacity(1);
+    painter->drawPixmap(offset, m_node->tint().isValid() ? tinted(source) : source);
+}
+
+const QPixmap& NodeEffect::tinted(const QPixmap& source) {
+    const QColor color = m_node->tint();
+    const qreal amount = m_node->tintAmount();
+    if (source.cacheKey() != m_tintedSource || color != m_tintedColor || amount != m_tintedAmount) {
+        m_tinted = source;
+        tint(&m_tinted, color, amount);
+        m_tintedSource = source.cacheKey();
+        m_tintedColor = color;
+        m_tintedAmount = amount;
+    }
+    return m_tinted;
+}
