@@ -15,7 +15,7 @@ class Stage;
 // A node of the display tree: position, scale, alpha, visibility and ordered children, with
 // "addedToStage"/"removedFromStage" notifications and pointer notifications that bubble to the
 // nodes that contain it. A plain node draws nothing; subclasses draw. Masks, tints and bitmap caching
-// are drawn through the node's graphics effect: a node that uses them keeps its effect to itself.
+// are drawn through the node's graphics effect: a node that uses them takes no other effect.
 class DisplayNode : public QGraphicsObject, public EventDispatcher {
     Q_OBJECT
     Q_PROPERTY(qreal alpha READ alpha WRITE setAlpha)
@@ -75,10 +75,11 @@ public:
     // Mask: the node and its children show, and take the pointer, only where the mask draws (its
     // shapes and those of its visible children, mapped into this node). The mask may be anywhere in
     // the tree, typically a sibling or a child; it is not drawn, takes no pointer, and may move or
-    // change size later (it has to stay visible for the window to follow). A node masks one node at
-    // a time: setting it as another's mask releases the first.
+    // change size later (for the window to follow, it stays visible at an alpha above 0). A node masks
+    // one node at a time: setting it as another's mask releases the first.
     void setMask(DisplayNode* mask);
     DisplayNode* mask() const { return m_mask; }
+    // Whether the node is another node's mask.
     bool isMask() const { return !m_maskedNode.isNull(); }
     // The mask's drawn area in this node's coordinates; empty without a mask.
     QPainterPath maskShape() const;

@@ -6,9 +6,10 @@
 
 class DisplayNode;
 
-// How the scene draws a display node that is masked, tinted, kept as a bitmap or used as a mask.
-// The node and its children come as one picture: the scene's own source bitmap of the subtree, which it
-// keeps until something in the subtree changes or is scaled. A mask is drawn as nothing.
+// How the scene draws a display node that is masked, tinted, kept as a bitmap or used as a mask. A mask
+// draws nothing. A masked node is clipped to its mask's shape as it is at each paint. A tinted or cached
+// node is drawn from the scene's bitmap of its subtree, which the scene keeps until something in the
+// subtree changes or is scaled.
 class NodeEffect : public QGraphicsEffect {
     Q_OBJECT
 public:

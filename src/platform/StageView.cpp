@@ -24,7 +24,7 @@ void StageView::mousePressEvent(QMouseEvent* event) {
 
 void StageView::mouseMoveEvent(QMouseEvent* event) {
     m_stage->pointerMove(event->position());
-    // The base class keeps the cursor of the node under the pointer.
+    // Qt's own items under the pointer still hear the move (hover).
     QGraphicsView::mouseMoveEvent(event);
 }
 

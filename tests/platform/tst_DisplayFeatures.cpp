@@ -161,12 +161,18 @@ private slots:
         QCOMPARE(stage.hitTarget({110, 110}), nullptr);
     }
 
+    void maskMovedLaterIsFollowedByTheWindow_data() {
+        QTest::addColumn<bool>("maskInside");
+        QTest::newRow("a sibling mask") << false;
+        QTest::newRow("a child mask") << true;
+    }
     void maskMovedLaterIsFollowedByTheWindow() {
+        QFETCH(bool, maskInside);
         Stage stage({200, 200});
         stage.show();
         auto* content = new DisplayNode(stage.root());
         new RectNode(200, 200, Qt::red, content);
-        auto* mask = new RectNode(50, 50, Qt::blue, stage.root());
+        auto* mask = new RectNode(50, 50, Qt::blue, maskInside ? content : stage.root());
         content->setMask(mask);
         QImage picture = windowPicture(stage);
         QCOMPARE_COLOR(picture.pixelColor(25, 25), QColor(Qt::red));
@@ -181,6 +187,30 @@ private slots:
         picture = windowPicture(stage);
         QCOMPARE_COLOR(picture.pixelColor(190, 110), QColor(Qt::red));
         QCOMPARE_COLOR(picture.pixelColor(125, 125), QColor(Qt::black));
+    }
+
+    void changesOfMaskAndTintAreRepainted() {
+        Stage stage({100, 100});
+        stage.show();
+        auto* content = new DisplayNode(stage.root());
+        new RectNode(100, 100, Qt::blue, content);
+        auto* mask = new RectNode(50, 50, Qt::white, stage.root());
+        QCOMPARE_COLOR(windowPicture(stage).pixelColor(75, 75), QColor(Qt::blue));
+
+        content->setTint(Qt::green);
+        QCOMPARE_COLOR(windowPicture(stage).pixelColor(75, 75), QColor(Qt::green));
+        content->setTint(Qt::red, 0.5);
+        QCOMPARE_COLOR(windowPicture(stage).pixelColor(75, 75), QColor(128, 0, 128));
+        content->setMask(mask);
+        QImage picture = windowPicture(stage);
+        QCOMPARE_COLOR(picture.pixelColor(75, 75), QColor(Qt::black));
+        QCOMPARE_COLOR(picture.pixelColor(25, 25), QColor(128, 0, 128));
+        content->clearTint();
+        QCOMPARE_COLOR(windowPicture(stage).pixelColor(25, 25), QColor(Qt::blue));
+        content->setMask(nullptr);
+        picture = windowPicture(stage);
+        QCOMPARE_COLOR(picture.pixelColor(75, 75), QColor(Qt::blue));
+        QCOMPARE_COLOR(picture.pixelColor(25, 25), QColor(Qt::white));
     }
 
     void maskBelongsToOneNodeAndOutlivesNeither() {

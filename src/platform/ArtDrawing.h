@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/DisplayNode.h"
+
+#include <memory>
+
+class QSvgRenderer;
+
+// One element of a symbol's SVG drawing, drawn into a box with its top-left corner at the node's origin.
+class ArtDrawing : public DisplayNode {
+    Q_OBJECT
+public:
+    ArtDrawing(std::shared_ptr<QSvgRenderer> renderer, const QString& element, QSizeF size,
+               DisplayNode* parent = nullptr);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    std::shared_ptr<QSvgRenderer> m_renderer;
+    QString m_element;
+    QSizeF m_size;
+};

@@ -1,0 +1,30 @@
+#include "platform/FontLibrary.h"
+
+#include <QDebug>
+#include <QFontDatabase>
+
+void FontLibrary::registerFonts() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    for (const char* face : {"Regular", "Bold", "Italic", "BoldItalic"}) {
+        const QString path = QStringLiteral(":/fonts/Inter-%1.otf").arg(QLatin1String(face));
+        if (QFontDatabase::addApplicationFont(path) < 0)
+            qInfo().noquote() << "FONT ERROR: could not load the packaged font" << path;
+    }
+}
+
+QFont FontLibrary::font(const QString& family, int pixelSize, bool bold, bool italic) {
+    registerFonts();
+    const bool alias = family == BOLD_ALIAS;
+    QFont font(alias ? DEFAULT_FAMILY : family);
+    font.setPixelSize(qMax(1, pixelSize));
+    font.setBold(bold || alias);
+    font.setItalic(italic);
+    // Hinting and sub-pixel rendering follow the window system's settings unless fixed here; fixed, text
+    // draws the same on every platform.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::NoSubpixelAntialias);
+    return font;
+}

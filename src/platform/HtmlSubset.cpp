@@ -1,0 +1,343 @@
+#include "platform/HtmlSubset.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QRegularExpression>
+
+namespace {
+enum class Element { Font, Bold, Italic, Paragraph, OrderedList, UnorderedList, ImpliedList, ListItem };
+
+struct Tag {
+    QString name;
+    QHash<QString, QString> attributes;
+    bool closing = false;
+};
+
+bool isListElement(Element element) {
+    return element == Element::OrderedList || element == Element::UnorderedList ||
+           element == Element::ImpliedList;
+}
+
+QString endTagOf(Element element) {
+    switch (element) {
+    case Element::Font:
+        return QStringLiteral("</span>");
+    case Element::Bold:
+        return QStringLiteral("</b>");
+    case Element::Italic:
+        return QStringLiteral("</i>");
+    case Element::Paragraph:
+        return QStringLiteral("</p>");
+    case Element::OrderedList:
+        return QStringLiteral("</ol>");
+    case Element::UnorderedList:
+    case Element::ImpliedList:
+        return QStringLiteral("</ul>");
+    case Element::ListItem:
+        return QStringLiteral("</li>");
+    }
+    return {};
+}
+
+QString escapeText(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'&')
+            escaped += QStringLiteral("&amp;");
+        else if (c == u'<')
+            escaped += QStringLiteral("&lt;");
+        else if (c == u'>')
+            escaped += QStringLiteral("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// "15px", "15" or "15.5px": a size in pixels; anything else: none (0).
+qreal parseFontSize(const QString& value) {
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)\\s*(?:px)?\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(value);
+    return match.hasMatch() ? match.captured(1).toDouble() : 0;
+}
+
+QString parseColor(const QString& value) {
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(#[0-9a-fA-F]{6}|#[0-9a-fA-F]{3})\\s*$"));
+    const auto match = pattern.match(value);
+    return match.hasMatch() ? QColor(match.captured(1)).name() : QString();
+}
+
+// Reads the entity at html[pos] ('&'); returns the characters it stands for and moves pos past it,
+// or returns a null string when it is no entity of the subset.
+QString readEntity(const QString& html, qsizetype& pos) {
+    const qsizetype end = html.indexOf(u';', pos + 1);
+    if (end < 0 || end - pos > 12)
+        return {};
+    const QString name = html.mid(pos + 1, end - pos - 1);
+    static const QHash<QString, QString> named = {
+        {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QString(QChar::Nbsp)},
+    };
+    QString decoded = named.value(name.toLower());
+    if (decoded.isNull() && name.startsWith(u'#') && name.size() > 1) {
+        const bool hex = name.at(1) == u'x' || name.at(1) == u'X';
+        bool ok = false;
+        const uint code = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+        if (!ok)
+            return {};
+        const bool valid = code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+        const char32_t character = valid ? char32_t(code) : char32_t(QChar::ReplacementCharacter);
+        decoded = QString::fromUcs4(&character, 1);
+    }
+    if (!decoded.isNull())
+        pos = end + 1;
+    return decoded;
+}
+
+// Reads the tag at html[pos] ('<'). Returns false, leaving pos, when the '<' opens no tag.
+// Comments, declarations and processing instructions are read as tags without a name.
+bool readTag(const QString& html, qsizetype& pos, Tag& tag) {
+    const qsizetype size = html.size();
+    if (html.mid(pos, 4) == QStringLiteral("<!--")) {
+        const qsizetype end = html.indexOf(QStringLiteral("-->"), pos + 4);
+        pos = end < 0 ? size : end + 3;
+        return true;
+    }
+    qsizetype i = pos + 1;
+    if (i < size && (html.at(i) == u'!' || html.at(i) == u'?')) {
+        const qsizetype end = html.indexOf(u'>', i);
+        if (end < 0)
+            return false;
+        pos = end + 1;
+        return true;
+    }
+    tag.closing = i < size && html.at(i) == u'/';
+    if (tag.closing)
+        ++i;
+    if (i >= size || !html.at(i).isLetter())
+        return false;
+    const qsizetype nameStart = i;
+    while (i < size && (html.at(i).isLetterOrNumber() || html.at(i) == u':' || html.at(i) == u'-'))
+        ++i;
+    tag.name = html.mid(nameStart, i - nameStart).toLower();
+    while (i < size) {
+        const QChar c = html.at(i);
+        if (c == u'>') {
+            pos = i + 1;
+            return true;
+        }
+        if (c.isSpace() || c == u'/') {
+            ++i;
+            continue;
+        }
+        const qsizetype attributeStart = i;
+        while (i < size && !html.at(i).isSpace() && html.at(i) != u'=' && html.at(i) != u'>' &&
+               html.at(i) != u'/')
+            ++i;
+        const QString attribute = html.mid(attributeStart, i - attributeStart).toLower();
+        while (i < size && html.at(i).isSpace())
+            ++i;
+        QString value;
+        if (i < size && html.at(i) == u'=') {
+            ++i;
+            while (i < size && html.at(i).isSpace())
+                ++i;
+            if (i < size && (html.at(i) == u'"' || html.at(i) == u'\'')) {
+                const qsizetype end = html.indexOf(html.at(i), i + 1);
+                if (end < 0)
+                    return false;
+                value = html.mid(i + 1, end - i - 1);
+                i = end + 1;
+            } else {
+                const qsizetype valueStart = i;
+                while (i < size && !html.at(i).isSpace() && html.at(i) != u'>')
+                    ++i;
+                value = html.mid(valueStart, i - valueStart);
+            }
+        }
+        tag.attributes.insert(attribute, value);
+    }
+    return false;
+}
+
+// Only white space that HTML collapses; a non-breaking space is content.
+bool isCollapsibleSpace(const QString& text) {
+    for (const QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f')
+            return false;
+    return true;
+}
+
+bool isBlockElement(Element element) {
+    return element == Element::Paragraph || element == Element::ListItem || isListElement(element);
+}
+
+// Writes well-formed rich text of the subset's elements, closing what the source leaves open.
+// Qt lays out a line break that stands between two blocks as a block of two empty lines where a
+// browser shows one; so the end tags of blocks wait, and a break that follows a block goes inside it.
+class RichTextWriter {
+public:
+    void text(const QString& text) {
+        if (isCollapsibleSpace(text)) {
+            if (m_pendingEnds.isEmpty())
+                m_out += escapeText(text);
+            return;
+        }
+        endImpliedList();
+        writePendingEnds();
+        m_out += escapeText(text);
+    }
+
+    void tag(const Tag& tag) {
+        if (tag.closing)
+            closeTag(tag.name);
+        else
+            openTag(tag);
+    }
+
+    QString finish() {
+        close(m_open.size());
+        writePendingEnds();
+        return m_out;
+    }
+
+private:
+    void openTag(const Tag& tag) {
+        const QString& name = tag.name;
+        if (name == u"br") {
+            m_out += QStringLiteral("<br/>");
+        } else if (name == u"font") {
+            open(Element::Font, fontSpan(tag));
+        } else if (name == u"b") {
+            open(Element::Bold, QStringLiteral("<b>"));
+        } else if (name == u"i") {
+            open(Element::Italic, QStringLiteral("<i>"));
+        } else if (name == u"p") {
+            if (!m_open.isEmpty() && m_open.last() == Element::Paragraph)
+                close(1);
+            open(Element::Paragraph, QStringLiteral("<p>"));
+        } else if (name == u"ol" || name == u"ul") {
+            open(name == u"ol" ? Element::OrderedList : Element::UnorderedList,
+                 QStringLiteral("<%1>").arg(name));
+        } else if (name == u"li") {
+            openListItem();
+        }
+    }
+
+    void openListItem() {
+        // An item left open ends where the next one starts.
+        const qsizetype item = m_open.lastIndexOf(Element::ListItem);
+        if (item >= 0 && item > lastListIndex())
+            close(m_open.size() - item);
+        if (m_open.isEmpty() || !isListElement(m_open.last())) {
+            m_open.append(Element::ImpliedList);
+            write(QStringLiteral("<ul>"));
+        }
+        m_open.append(Element::ListItem);
+        write(QStringLiteral("<li>"));
+    }
+
+    void closeTag(const QString& name) {
+        static const QHash<QString, Element> elements = {
+            {QStringLiteral("font"), Element::Font},      {QStringLiteral("b"), Element::Bold},
+            {QStringLiteral("i"), Element::Italic},       {QStringLiteral("p"), Element::Paragraph},
+            {QStringLiteral("ol"), Element::OrderedList}, {QStringLiteral("ul"), Element::UnorderedList},
+            {QStringLiteral("li"), Element::ListItem},
+        };
+        const auto element = elements.constFind(name);
+        if (element == elements.cend())
+            return;
+        const qsizetype index = m_open.lastIndexOf(*element);
+        if (index >= 0)
+            close(m_open.size() - index);
+    }
+
+    static QString fontSpan(const Tag& tag) {
+        QStringList style;
+        if (const qreal size = parseFontSize(tag.attributes.value(QStringLiteral("size"))); size > 0)
+            style << QStringLiteral("font-size:%1px").arg(size);
+        if (const QString color = parseColor(tag.attributes.value(QStringLiteral("color"))); !color.isEmpty())
+            style << QStringLiteral("color:%1").arg(color);
+        return style.isEmpty() ? QStringLiteral("<span>")
+                               : QStringLiteral("<span style=\"%1\">").arg(style.join(u';'));
+    }
+
+    // A list made for items that came without one ends where other content starts.
+    void endImpliedList() {
+        if (!m_open.isEmpty() && m_open.last() == Element::ImpliedList)
+            close(1);
+    }
+
+    void open(Element element, const QString& startTag) {
+        endImpliedList();
+        m_open.append(element);
+        write(startTag);
+    }
+
+    void close(qsizetype count) {
+        for (; count > 0 && !m_open.isEmpty(); --count) {
+            const Element element = m_open.takeLast();
+            if (isBlockElement(element))
+                m_pendingEnds += endTagOf(element);
+            else
+                write(endTagOf(element));
+        }
+    }
+
+    void write(const QString& markup) {
+        writePendingEnds();
+        m_out += markup;
+    }
+
+    void writePendingEnds() {
+        m_out += m_pendingEnds;
+        m_pendingEnds.clear();
+    }
+
+    qsizetype lastListIndex() const {
+        for (qsizetype i = m_open.size() - 1; i >= 0; --i)
+            if (isListElement(m_open.at(i)))
+                return i;
+        return -1;
+    }
+
+    QString m_out;
+    QString m_pendingEnds;
+    QList<Element> m_open;
+};
+} // namespace
+
+QString HtmlSubset::toRichText(const QString& html) {
+    RichTextWriter writer;
+    QString text;
+    qsizetype pos = 0;
+    while (pos < html.size()) {
+        const QChar c = html.at(pos);
+        if (c == u'<') {
+            Tag tag;
+            if (readTag(html, pos, tag)) {
+                writer.text(text);
+                text.clear();
+                writer.tag(tag);
+                continue;
+            }
+        } else if (c == u'&') {
+            if (const QString decoded = readEntity(html, pos); !decoded.isNull()) {
+                text += decoded;
+                continue;
+            }
+        }
+        text += c;
+        ++pos;
+    }
+    writer.text(text);
+    return writer.finish();
+}
+
+QString HtmlSubset::fromPlainText(const QString& text) {
+    return escapeText(text).replace(u'\n', QStringLiteral("<br/>"));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/TextField.h"
+#include "platform/TextFormat.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <memory>
+
+class QSvgRenderer;
+
+// A symbol as read from its SVG file (see data/README.md): its size in design units, the drawing that
+// renders its parts, and its parts in drawing order.
+class SymbolDefinition {
+public:
+    struct Part {
+        enum class Kind { Drawing, Frame, Text, Input, Symbol };
+        Kind kind = Kind::Drawing;
+        QString name;    // empty for a drawing that has no name
+        QString element; // the SVG element that draws it
+        QRectF rect;     // in design units
+        int frame = 0;
+        TextFormat format;
+        TextField::AutoSize autoSize = TextField::AutoSize::None;
+        bool wordWrap = false;
+        bool multiline = false;
+        QString symbol;
+    };
+
+    // Null, with the reason in error, when the file cannot be read or is no usable SVG.
+    static std::shared_ptr<const SymbolDefinition> read(const QString& name, const QString& path,
+                                                        QString& error);
+
+    QString name;
+    QSizeF designSize;
+    std::shared_ptr<QSvgRenderer> renderer;
+    QList<Part> parts;
+    int totalFrames = 1;
+};

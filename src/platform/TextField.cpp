@@ -1,0 +1,127 @@
+#include "platform/TextField.h"
+
+#include "platform/HtmlSubset.h"
+#include "platform/LocalTextDocument.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextOption>
+
+namespace {
+const QString DEFAULT_STYLE_SHEET = QStringLiteral("p, ul, ol, li { margin: 0px; }");
+}
+
+TextField::TextField(DisplayNode* parent) : DisplayNode(parent), m_document(new LocalTextDocument(this)) {
+    setFlag(ItemHasNoContents, false);
+    setMouseEnabled(false);
+    m_document->setDocumentMargin(0);
+    m_document->setDefaultStyleSheet(DEFAULT_STYLE_SHEET);
+    m_document->setUndoRedoEnabled(false);
+    rebuild();
+}
+
+TextField::~TextField() = default;
+
+void TextField::setHtmlText(const QString& html) {
+    m_html = html;
+    m_plain = false;
+    rebuild();
+}
+
+void TextField::setText(const QString& text) {
+    m_html = HtmlSubset::fromPlainText(text);
+    m_plainText = text;
+    m_plain = true;
+    rebuild();
+}
+
+QString TextField::text() const {
+    return m_document->toPlainText();
+}
+
+void TextField::setDefaultFormat(const TextFormat& format) {
+    m_format = format;
+    rebuild();
+}
+
+void TextField::setAutoSize(AutoSize autoSize) {
+    m_autoSize = autoSize;
+    layOut();
+}
+
+void TextField::setWordWrap(bool wrap) {
+    m_wordWrap = wrap;
+    rebuild();
+}
+
+void TextField::setFixedWidth(qreal width) {
+    setBox({qMax<qreal>(0, width), m_box.height()});
+    layOut();
+}
+
+void TextField::setFixedHeight(qreal height) {
+    setBox({m_box.width(), qMax<qreal>(0, height)});
+    layOut();
+}
+
+qreal TextField::textWidth() const {
+    return m_document->idealWidth();
+}
+qreal TextField::textHeight() const {
+    return m_document->size().height();
+}
+
+void TextField::rebuild() {
+    m_document->setDefaultFont(m_format.qfont());
+    QTextOption option;
+    option.setAlignment(m_format.align);
+    option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    m_document->setDefaultTextOption(option);
+    if (m_plain)
+        m_document->setPlainText(m_plainText);
+    else
+        m_document->setHtml(HtmlSubset::toRichText(m_html));
+    layOut();
+}
+
+void TextField::layOut() {
+    if (m_wordWrap) {
+        m_document->setTextWidth(m_box.width());
+    } else {
+        // Unwrapped text is measured first; aligned lines then need a width to align within.
+        m_document->setTextWidth(-1);
+        m_document->setTextWidth(m_autoSize == AutoSize::None ? m_box.width() : m_document->idealWidth());
+    }
+    if (m_autoSize != AutoSize::None) {
+        const QSizeF fitted(m_wordWrap ? m_box.width() : textWidth(), textHeight());
+        const qreal spare = m_box.width() - fitted.width();
+        const qreal shift = m_autoSize == AutoSize::Center  ? spare / 2
+                            : m_autoSize == AutoSize::Right ? spare
+                                                            : 0;
+        if (shift != 0)
+            setPos(mapToParent(QPointF(shift, 0)));
+        setBox(fitted);
+    }
+    update();
+}
+
+void TextField::setBox(QSizeF box) {
+    if (box == m_box)
+        return;
+    prepareGeometryChange();
+    m_box = box;
+}
+
+QRectF TextField::boundingRect() const {
+    return {QPointF(0, 0), m_box};
+}
+
+void TextField::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    painter->save();
+    if (m_autoSize == AutoSize::None)
+        painter->setClipRect(boundingRect(), Qt::IntersectClip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, m_format.color);
+    m_document->documentLayout()->draw(painter, context);
+    painter->restore();
+}

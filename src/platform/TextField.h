@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/DisplayNode.h"
+#include "platform/TextFormat.h"
+
+class QTextDocument;
+
+// A text field showing plain text or the app's HTML subset (see HtmlSubset) in a box with its top-left
+// corner at the node's origin. With automatic size the box follows the text, keeping its left edge, its
+// centre or its right edge where it was; with word wrap the text breaks at the box's width and only the
+// height follows. It takes no pointer input unless enabled, so taps reach the node that contains it.
+class TextField : public DisplayNode {
+    Q_OBJECT
+public:
+    enum class AutoSize { None, Left, Center, Right };
+
+    explicit TextField(DisplayNode* parent = nullptr);
+    ~TextField() override;
+
+    void setHtmlText(const QString& html);
+    QString htmlText() const { return m_html; }
+    void setText(const QString& text);
+    // The text shown, without markup; paragraphs and line breaks as "\n".
+    QString text() const;
+
+    void setDefaultFormat(const TextFormat& format);
+    const TextFormat& defaultFormat() const { return m_format; }
+    void setAutoSize(AutoSize autoSize);
+    AutoSize autoSize() const { return m_autoSize; }
+    void setWordWrap(bool wrap);
+    bool wordWrap() const { return m_wordWrap; }
+
+    // The box, in the field's own units.
+    void setFixedWidth(qreal width);
+    void setFixedHeight(qreal height);
+    qreal fieldWidth() const { return m_box.width(); }
+    qreal fieldHeight() const { return m_box.height(); }
+
+    // Size of the laid-out text, in the field's own units.
+    qreal textWidth() const;
+    qreal textHeight() const;
+
+    const QTextDocument* document() const { return m_document; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    void rebuild();
+    void layOut();
+    void setBox(QSizeF box);
+
+    QTextDocument* m_document;
+    QString m_html;
+    QString m_plainText;
+    bool m_plain = false;
+    TextFormat m_format;
+    AutoSize m_autoSize = AutoSize::None;
+    bool m_wordWrap = false;
+    QSizeF m_box{100, 100};
+};

@@ -1,0 +1,249 @@
+#include "TestPaths.h"
+#include "platform/InputField.h"
+#include "platform/Stage.h"
+#include "platform/Symbol.h"
+#include "platform/SymbolLibrary.h"
+#include "platform/TextField.h"
+
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+QImage render(DisplayNode* node, QSize size) {
+    Stage stage(size);
+    stage.root()->addChild(node);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    stage.scene()->render(&painter, QRectF(QPointF(), size), QRectF(QPointF(), size));
+    painter.end();
+    node->removeFromParent();
+    return image;
+}
+
+int countColor(const QImage& image, QColor color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor pixel = image.pixelColor(x, y);
+                pixel.alpha() == 255 && qAbs(pixel.red() - color.red()) < 24 &&
+                qAbs(pixel.green() - color.green()) < 24 && qAbs(pixel.blue() - color.blue()) < 24)
+                ++count;
+    return count;
+}
+
+void ignoreError(const QString& pattern) {
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^SYMBOL ERROR: ") + pattern));
+}
+} // namespace
+
+class tst_Symbol : public QObject {
+    Q_OBJECT
+private:
+    const QString m_art = QString(TestPaths::sourceDir) + "/tests/support/art";
+
+    Symbol* card() {
+        ignoreError(R"(symbol "Card": "lost_txt" is inside a group)");
+        return Symbol::create("Card");
+    }
+
+private slots:
+    void init() { SymbolLibrary::setFolder(m_art); }
+
+    void namedChildrenOfEachKind() {
+        std::unique_ptr<Symbol> symbol(card());
+        QCOMPARE(symbol->symbolName(), QStringLiteral("Card"));
+        QCOMPARE(symbol->designSize(), QSizeF(200, 100));
+        for (const char* name : {"icon", "title_txt", "name_in", "badge", "shifted", "deco"})
+            QVERIFY2(symbol->hasChild(name), name);
+        for (const char* name : {"layer1", "layer2", "hidden_thing", "lost_txt", "frame1"})
+            QVERIFY2(!symbol->hasChild(name), name);
+
+        DisplayNode* icon = symbol->child("icon");
+        QCOMPARE(icon->pos(), QPointF(10, 10));
+        QCOMPARE(icon->boundingRect().size(), QSizeF(20, 20));
+        QCOMPARE(symbol->child("shifted")->pos(), QPointF(100, 80));
+
+        TextField* title = symbol->textField("title_txt");
+        QCOMPARE(title->autoSize(), TextField::AutoSize::Center);
+        QCOMPARE(title->defaultFormat().size, 15);
+        QCOMPARE(title->defaultFormat().color, QColor("#ffffff"));
+        title->setHtmlText("Hello there");
+        QCOMPARE(title->y(), 60.0);
+        QCOMPARE(title->mapRectToParent(title->boundingRect()).center().x(), 100.0);
+
+        InputField* input = symbol->inputField("name_in");
+        QCOMPARE(input->pos(), QPointF(50, 20));
+        QCOMPARE(input->fieldWidth(), 80.0);
+        QCOMPARE(input->defaultFormat().size, 14);
+
+        Symbol* badge = symbol->symbol("badge");
+        QCOMPARE(badge->symbolName(), QStringLiteral("Badge"));
+        QCOMPARE(badge->pos(), QPointF(0, 50));
+        QCOMPARE(badge->scaleX(), 2.0);
+        QCOMPARE(badge->scaleY(), 2.0);
+    }
+
+    void framesShowOneDrawingEach() {
+        std::unique_ptr<Symbol> symbol(card());
+        DisplayNode* first = symbol->childByName("frame1");
+        DisplayNode* third = symbol->childByName("frame3");
+        QVERIFY(first && third);
+        QCOMPARE(symbol->totalFrames(), 3);
+        QCOMPARE(symbol->currentFrame(), 1);
+        QVERIFY(first->isVisible() && !third->isVisible());
+        symbol->gotoAndStop(2); // no drawing of its own: the one before stays
+        QVERIFY(first->isVisible() && !third->isVisible());
+        symbol->gotoAndStop(3);
+        QVERIFY(!first->isVisible() && third->isVisible());
+        symbol->gotoAndStop(9);
+        QCOMPARE(symbol->currentFrame(), 3);
+        symbol->gotoAndStop(0);
+        QCOMPARE(symbol->currentFrame(), 1);
+        QVERIFY(first->isVisible());
+
+        std::unique_ptr<Symbol> badge(Symbol::create("Badge"));
+        QCOMPARE(badge->totalFrames(), 1);
+    }
+
+    void drawsItsDrawingsAndNothingElse() {
+        std::unique_ptr<Symbol> symbol(card());
+        const QImage image = render(symbol.get(), {200, 100});
+        QVERIFY(countColor(image, Qt::red) > 10000);
+        QCOMPARE(countColor(image, Qt::green), 400);
+        QCOMPARE(countColor(image, Qt::blue), 1600);
+        QCOMPARE(countColor(image, Qt::cyan), 100);
+        QCOMPARE(countColor(image, Qt::magenta), 0); // hidden layer, misplaced field
+        QCOMPARE(countColor(image, Qt::black), 800); // the badge; the field's stroke is not drawn
+    }
+
+    void missingThingsAreClearErrors() {
+        const QString folder = QRegularExpression::escape(m_art);
+        ignoreError(QStringLiteral(R"(no symbol "Nope" \(there is no %1/Nope.svg\)$)").arg(folder));
+        std::unique_ptr<Symbol> nope(Symbol::create("Nope"));
+        QVERIFY(nope);
+        QCOMPARE(nope->symbolName(), QStringLiteral("Nope"));
+        QCOMPARE(nope->numChildren(), 0);
+        QCOMPARE(nope->totalFrames(), 1);
+        QVERIFY(!SymbolLibrary::has("Nope"));
+
+        ignoreError(R"("\.\./Card" is no symbol name$)");
+        std::unique_ptr<Symbol> outside(Symbol::create("../Card"));
+        QCOMPARE(outside->numChildren(), 0);
+
+        ignoreError(
+            QStringLiteral(R"(symbol "Broken" cannot be read from %1/Broken.svg: not well-formed XML)")
+                .arg(folder));
+        std::unique_ptr<Symbol> broken(Symbol::create("Broken"));
+        QCOMPARE(broken->numChildren(), 0);
+
+        ignoreError(R"(symbol "Loop" contains itself \(Loop > Loop\))");
+        std::unique_ptr<Symbol> loop(Symbol::create("Loop"));
+        QCOMPARE(loop->symbol("again")->numChildren(), 0);
+
+        auto* symbol = card();
+        ignoreError(R"(symbol "Card" has no child "nothing"$)");
+        ignoreError(R"(symbol "Card" has no child "nothing"$)");
+        QPointer<DisplayNode> standIn = symbol->child("nothing");
+        QVERIFY(standIn);
+        QCOMPARE(symbol->child("nothing"), standIn.data());
+        QVERIFY(!standIn->parentItem());
+        ignoreError(R"(child "icon" of symbol "Card" is no text field$)");
+        TextField* notText = symbol->textField("icon");
+        notText->setHtmlText("still usable");
+        QCOMPARE(notText->text(), QStringLiteral("still usable"));
+        ignoreError(R"(symbol "Card" has no nested symbol "gone"$)");
+        QCOMPARE(symbol->symbol("gone")->totalFrames(), 1);
+        ignoreError(R"(symbol "Card" has no input field "gone"$)");
+        QVERIFY(symbol->inputField("gone"));
+        const int children = symbol->numChildren();
+        QCOMPARE(symbol->numChildren(), children);
+        delete symbol;
+        QVERIFY(!standIn);
+    }
+
+    void fieldValuesThatCannotBeReadAreReported() {
+        ignoreError(R"(symbol "Odd": field "a_txt" has an unreadable data-size$)");
+        ignoreError(R"(symbol "Odd": field "a_txt" has data-autosize="middle", which is none of: )");
+        std::unique_ptr<Symbol> odd(Symbol::create("Odd"));
+        QCOMPARE(odd->textField("a_txt")->defaultFormat().size, 12);
+        QCOMPARE(odd->textField("a_txt")->autoSize(), TextField::AutoSize::None);
+    }
+
+    void packagedArt_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSizeF>("designSize");
+        QTest::addColumn<QStringList>("textFields");
+        QTest::newRow("launch picture") << "LaunchImage" << QSizeF(1125, 2436) << QStringList{};
+        QTest::newRow("cover") << "Btn_Black" << QSizeF(100, 100) << QStringList{};
+        QTest::newRow("download notice")
+            << "DownloadMessenger" << QSizeF(500, 80) << QStringList{"title_txt"};
+        QTest::newRow("debug line") << "TraceText" << QSizeF(540, 24) << QStringList{"title_txt"};
+    }
+
+    void packagedArt() {
+        QFETCH(QString, name);
+        QFETCH(QSizeF, designSize);
+        QFETCH(QStringList, textFields);
+        SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
+        QVERIFY(SymbolLibrary::has(name));
+        std::unique_ptr<Symbol> symbol(Symbol::create(name));
+        QCOMPARE(symbol->designSize(), designSize);
+        QVERIFY(symbol->numChildren() > 0);
+        for (const QString& field : textFields) {
+            QVERIFY(symbol->hasChild(field));
+            QVERIFY(qobject_cast<TextField*>(symbol->child(field)));
+        }
+    }
+
+    void coverRectangleIsBlack() {
+        SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
+        std::unique_ptr<Symbol> cover(Symbol::create("Btn_Black"));
+        cover->setWidth(300);
+        cover->setHeight(50);
+        QCOMPARE(countColor(render(cover.get(), {300, 50}), Qt::black), 300 * 50);
+    }
+
+    void downloadNoticeCentresItsTitle() {
+        SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
+        std::unique_ptr<Symbol> notice(Symbol::create("DownloadMessenger"));
+        TextField* title = notice->textField("title_txt");
+        QCOMPARE(title->autoSize(), TextField::AutoSize::Center);
+        title->setHtmlText("A video<br/>has completed downloading");
+        const QRectF box = title->mapRectToParent(title->boundingRect());
+        QCOMPARE(box.center().x(), 250.0);
+        QVERIFY(box.width() > 100 && box.width() < 460);
+        title->setHtmlText("A much longer video title than before<br/>has completed downloading");
+        QCOMPARE(title->mapRectToParent(title->boundingRect()).center().x(), 250.0);
+        const QImage image = render(notice.get(), {500, 80});
+        QVERIFY(countColor(image, Qt::white) > 100);
+        QVERIFY(countColor(image, QColor("#009cff")) > 500);
+    }
+
+    // The launch picture in a 540 x 960 window, by the cover rule; saved beside the build for a look.
+    void launchPictureFillsTheWindow() {
+        SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
+        std::unique_ptr<Symbol> launch(Symbol::create("LaunchImage"));
+        const QSize window(540, 960);
+        const qreal scale = qMax(window.width() / 1125.0, window.height() / 2436.0);
+        launch->setScaleXY(scale);
+        launch->setPos((window.width() - 1125 * scale) / 2, (window.height() - 2436 * scale) / 2);
+        const QImage image = render(launch.get(), window);
+        QVERIFY(image.save(QString(TestPaths::buildDir) + "/LaunchImage-540x960.png"));
+        for (const QPoint corner : {QPoint(0, 0), QPoint(539, 0), QPoint(0, 959), QPoint(539, 959)})
+            QCOMPARE(image.pixelColor(corner).alpha(), 255);
+        QVERIFY(countColor(image, QColor("#009cff")) > 5000);
+        QVERIFY(countColor(image, Qt::white) > 2000);
+        const QImage centre = image.copy(170, 330, 200, 300);
+        QCOMPARE(countColor(centre, QColor("#009cff")) + countColor(centre, Qt::white),
+                 countColor(image, QColor("#009cff")) + countColor(image, Qt::white));
+    }
+};
+
+QTEST_MAIN(tst_Symbol)
+#include "tst_Symbol.moc"

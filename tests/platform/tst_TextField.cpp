@@ -1,0 +1,384 @@
+#include "platform/LocalTextDocument.h"
+#include "platform/RectNode.h"
+#include "platform/Stage.h"
+#include "platform/TextField.h"
+
+#include <QFile>
+#include <QFontInfo>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
+#include <QUrl>
+
+Q_DECLARE_METATYPE(TextField::AutoSize)
+
+namespace {
+QImage renderStage(Stage& stage, QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    stage.scene()->render(&painter, QRectF(QPointF(), size), QRectF(QPointF(), size));
+    return image;
+}
+
+// Pixels close to the colour, ignoring antialiased edges.
+int countPixels(const QImage& image, QColor color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 200 && qAbs(pixel.red() - color.red()) < 40 &&
+                qAbs(pixel.green() - color.green()) < 40 && qAbs(pixel.blue() - color.blue()) < 40)
+                ++count;
+        }
+    return count;
+}
+
+QTextCharFormat formatAt(const TextField& field, int index) {
+    QTextCursor cursor(const_cast<QTextDocument*>(field.document()));
+    cursor.setPosition(index + 1);
+    return cursor.charFormat();
+}
+
+QString writeRedPicture(const QTemporaryDir& dir) {
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString path = dir.filePath("red.png");
+    red.save(path);
+    return path;
+}
+
+// Markup that names the picture in every way the rich-text reader would follow.
+QStringList markupNaming(const QString& path) {
+    const QString url = QUrl::fromLocalFile(path).toString();
+    return {
+        QStringLiteral("a<img src='%1' width='40' height='40'>b").arg(url),
+        QStringLiteral("a<IMG SRC=\"%1\" width=40 height=40/>b").arg(path),
+        QStringLiteral("a<img src=%1 width=40 height=40>b").arg(path),
+        QStringLiteral("<p style=\"background-image:url(%1)\">a</p>").arg(url),
+        QStringLiteral("<table background='%1' width='40' height='40'><tr><td>a</td></tr></table>").arg(path),
+        QStringLiteral("<link rel='stylesheet' href='%1'>a").arg(url),
+        QStringLiteral("<font color='#000000' style='background-image:url(%1)'>a</font>").arg(url),
+    };
+}
+} // namespace
+
+class tst_TextField : public QObject {
+    Q_OBJECT
+private slots:
+    void subsetSizesColoursAndEntities_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<int>("probe");
+        QTest::addColumn<int>("pixelSize"); // 0: the field's default
+        QTest::addColumn<QString>("color"); // empty: the field's default
+
+        QTest::newRow("size and colour") << "<font size='15px' color='#ff0000'>A</font>"
+                                         << "A" << 0 << 15 << "#ff0000";
+        QTest::newRow("size without px") << "<font size='20'>A</font>"
+                                         << "A" << 0 << 20 << "";
+        QTest::newRow("upper case, double quotes") << "<FONT SIZE=\"18PX\">A</FONT>"
+                                                   << "A" << 0 << 18 << "";
+        QTest::newRow("colour alone, short form") << "<font color='#00f'>A</font>"
+                                                  << "A" << 0 << 0 << "#0000ff";
+        QTest::newRow("nested inner") << "<font size='10px'>a<font color='#0000ff'>b</font>c</font>"
+                                      << "abc" << 1 << 10 << "#0000ff";
+        QTest::newRow("nested after inner") << "<font size='10px'>a<font color='#0000ff'>b</font>c</font>"
+                                            << "abc" << 2 << 10 << "";
+        QTest::newRow("bad values ignored") << "<font size='big' color='red;background:url(x)'>A</font>"
+                                            << "A" << 0 << 0 << "";
+        QTest::newRow("line break") << "a<br/>b<br>c"
+                                    << "a\nb\nc" << 0 << 0 << "";
+        QTest::newRow("entities") << "&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#X43;"
+                                  << "&<>\"'ABC" << 0 << 0 << "";
+        QTest::newRow("not entities") << "&bogus; & &#xZZ; &#0;"
+                                      << "&bogus; & &#xZZ; \uFFFD" << 0 << 0 << "";
+        QTest::newRow("other tags dropped, text kept")
+            << "<u>x</u><a href='http://127.0.0.1:1/'>y</a><span style='font-size:40px'>z</span>"
+            << "xyz" << 2 << 0 << "";
+        QTest::newRow("stray angle brackets") << "a < b > c <3"
+                                              << "a < b > c <3" << 0 << 0 << "";
+        QTest::newRow("comment and doctype") << "<!DOCTYPE html><!-- <b>hidden</b> -->shown"
+                                             << "shown" << 0 << 0 << "";
+        QTest::newRow("unterminated tag") << "a <font size='15"
+                                          << "a <font size='15" << 0 << 0 << "";
+        QTest::newRow("paragraphs") << "<p>a</p><p>b</p>"
+                                    << "a\nb" << 0 << 0 << "";
+        QTest::newRow("size reaches blocks inside") << "<font size='15px'><p>a</p><ol><li>b</li></ol></font>"
+                                                    << "a\nb" << 2 << 15 << "";
+    }
+
+    void subsetSizesColoursAndEntities() {
+        QFETCH(QString, html);
+        QFETCH(QString, plain);
+        QFETCH(int, probe);
+        QFETCH(int, pixelSize);
+        QFETCH(QString, color);
+        TextField field;
+        field.setHtmlText(html);
+        QCOMPARE(field.htmlText(), html);
+        QCOMPARE(field.text(), plain);
+        const QTextCharFormat format = formatAt(field, probe);
+        QCOMPARE(format.intProperty(QTextFormat::FontPixelSize), pixelSize);
+        if (color.isEmpty())
+            QCOMPARE(format.foreground().style(), Qt::NoBrush);
+        else
+            QCOMPARE(format.foreground().color().name(), color);
+        QCOMPARE(format.isAnchor(), false);
+        QCOMPARE(format.fontUnderline(), false);
+    }
+
+    void boldItalicAndNonBreakingSpace() {
+        TextField field;
+        field.setHtmlText("<b>a</b><i>b</i>c&nbsp;d");
+        QVERIFY(formatAt(field, 0).font().bold());
+        QVERIFY(formatAt(field, 1).fontItalic());
+        QVERIFY(!formatAt(field, 2).font().bold());
+        QVERIFY(field.document()->toRawText().contains(QStringLiteral("c\u00A0d")));
+    }
+
+    void paragraphsAndListsHaveNoMargins() {
+        TextField field;
+        field.setHtmlText("a<br/>b");
+        const qreal twoLines = field.textHeight();
+        field.setHtmlText("<p>a</p><p>b</p>");
+        QCOMPARE(field.textHeight(), twoLines);
+        field.setHtmlText("<ul><li>a</li><li>b</li></ul>");
+        QCOMPARE(field.textHeight(), twoLines);
+    }
+
+    // A break after a paragraph or an item is one empty line, as a browser shows it.
+    void lineBreaksBetweenBlocks_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("break") << "a<br/>b" << 2;
+        QTest::newRow("two breaks") << "a<br/><br/>b" << 3;
+        QTest::newRow("after a paragraph") << "<p>a</p><br/><p>b</p>" << 3;
+        QTest::newRow("after a paragraph, spaced") << "<p>a</p>\n<br/>\n<p>b</p>" << 3;
+        QTest::newRow("between items") << "<p>intro</p><br/><ol><li>a</li><br/><li>b</li></ol>" << 5;
+        QTest::newRow("between items without a list") << "<li>a</li><br/><li>b</li>" << 3;
+        QTest::newRow("after the list") << "<ol><li>a</li></ol><br/><br/>" << 3;
+    }
+
+    void lineBreaksBetweenBlocks() {
+        QFETCH(QString, html);
+        QFETCH(int, lines);
+        TextField field;
+        field.setText("a");
+        const qreal line = field.textHeight();
+        field.setHtmlText(html);
+        QCOMPARE(field.textHeight(), lines * line);
+    }
+
+    void listItemsBecomeLists_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("after"); // the text of the block after the list, if any
+
+        QTest::newRow("ordered") << "<p>intro</p><ol><li>one</li><li>two</li></ol>"
+                                 << int(QTextListFormat::ListDecimal) << QStringList{"one", "two"} << "";
+        QTest::newRow("unordered") << "<ul><li>one</li><li>two</li></ul>" << int(QTextListFormat::ListDisc)
+                                   << QStringList{"one", "two"} << "";
+        QTest::newRow("items alone") << "<li>one</li>\n<li>two</li>after" << int(QTextListFormat::ListDisc)
+                                     << QStringList{"one", "two"} << "after";
+        QTest::newRow("items left open")
+            << "<ol><li>one<li>two</ol>after" << int(QTextListFormat::ListDecimal)
+            << QStringList{"one", "two"} << "after";
+        QTest::newRow("items separated by breaks")
+            << "<ol><li>one</li><br/><li>two</li></ol>" << int(QTextListFormat::ListDecimal)
+            << QStringList{"one", "two"} << "";
+    }
+
+    void listItemsBecomeLists() {
+        QFETCH(QString, html);
+        QFETCH(int, style);
+        QFETCH(QStringList, items);
+        QFETCH(QString, after);
+        TextField field;
+        field.setHtmlText(html);
+        QTextList* list = nullptr;
+        QStringList listed;
+        QString following;
+        for (QTextBlock block = field.document()->begin(); block.isValid(); block = block.next()) {
+            if (block.textList()) {
+                list = list ? list : block.textList();
+                if (block.textList() == list)
+                    listed << block.text().remove(QChar::LineSeparator);
+            } else if (list) {
+                following = block.text();
+            }
+        }
+        QVERIFY(list);
+        QCOMPARE(int(list->format().style()), style);
+        QCOMPARE(listed, items);
+        QCOMPARE(following, after);
+    }
+
+    void nothingOutsideTheSubsetIsLoaded() {
+        QTemporaryDir dir;
+        const QString path = writeRedPicture(dir);
+        QStringList requested;
+        QTextDocument::setDefaultResourceProvider([&](const QUrl& url) {
+            requested << url.toString();
+            return QVariant();
+        });
+        Stage stage({200, 100});
+        auto* field = new TextField(stage.root());
+        field->setAutoSize(TextField::AutoSize::Left);
+        for (const QString& html : markupNaming(path)) {
+            field->setHtmlText(html);
+            QVERIFY2(!field->text().contains(QChar::ObjectReplacementCharacter), qPrintable(html));
+            QCOMPARE(countPixels(renderStage(stage, {200, 100}), Qt::red), 0);
+        }
+        QTextDocument::setDefaultResourceProvider(nullptr);
+        QVERIFY2(requested.isEmpty(), qPrintable(requested.join(", ")));
+    }
+
+    void theDocumentItselfLoadsNothing() {
+        QTemporaryDir dir;
+        const QString path = writeRedPicture(dir);
+        QStringList requested;
+        QTextDocument::setDefaultResourceProvider([&](const QUrl& url) {
+            requested << url.toString();
+            return QVariant();
+        });
+        for (const QString& html : markupNaming(path)) {
+            LocalTextDocument document;
+            document.setHtml(html);
+            QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            document.drawContents(&painter);
+            painter.end();
+            QCOMPARE(countPixels(image, Qt::red), 0);
+        }
+        QTextDocument::setDefaultResourceProvider(nullptr);
+        QVERIFY2(requested.isEmpty(), qPrintable(requested.join(", ")));
+    }
+
+    void autoSizeKeepsItsAnchor_data() {
+        QTest::addColumn<TextField::AutoSize>("mode");
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("left") << TextField::AutoSize::Left << 1.0;
+        QTest::newRow("center") << TextField::AutoSize::Center << 1.0;
+        QTest::newRow("right") << TextField::AutoSize::Right << 1.0;
+        QTest::newRow("center, scaled") << TextField::AutoSize::Center << 2.0;
+        QTest::newRow("right, scaled") << TextField::AutoSize::Right << 0.5;
+    }
+
+    void autoSizeKeepsItsAnchor() {
+        QFETCH(TextField::AutoSize, mode);
+        QFETCH(qreal, scale);
+        DisplayNode parent;
+        auto* field = new TextField(&parent);
+        field->setScaleXY(scale);
+        field->setPos(100, 50);
+        const auto anchorOf = [&](const QRectF& box) {
+            return mode == TextField::AutoSize::Left    ? box.left()
+                   : mode == TextField::AutoSize::Right ? box.right()
+                                                        : box.center().x();
+        };
+        const QRectF before = field->mapRectToParent(field->boundingRect());
+        field->setAutoSize(mode);
+        field->setText("short");
+        const QRectF shortBox = field->mapRectToParent(field->boundingRect());
+        QCOMPARE(anchorOf(shortBox), anchorOf(before));
+        field->setHtmlText("<font size='20px'>a much longer line of text</font>");
+        const QRectF longBox = field->mapRectToParent(field->boundingRect());
+        QVERIFY(longBox.width() > shortBox.width());
+        QCOMPARE(longBox.top(), before.top());
+        QCOMPARE(anchorOf(longBox), anchorOf(before));
+        QCOMPARE(field->fieldWidth(), field->textWidth());
+        QCOMPARE(field->fieldHeight(), field->textHeight());
+        field->setText("");
+        QCOMPARE(anchorOf(field->mapRectToParent(field->boundingRect())), anchorOf(before));
+    }
+
+    void withoutAutoSizeTheBoxStays() {
+        TextField field;
+        field.setFixedWidth(50);
+        field.setFixedHeight(20);
+        field.setText("a line far longer than fifty units");
+        QCOMPARE(field.boundingRect(), QRectF(0, 0, 50, 20));
+        QVERIFY(field.textWidth() > 50);
+    }
+
+    void wordWrapBreaksAtTheWidth() {
+        TextField field;
+        field.setDefaultFormat({FontLibrary::DEFAULT_FAMILY, 15});
+        field.setText("one");
+        const qreal line = field.textHeight();
+        QVERIFY(line >= 15 && line < 30);
+        field.setAutoSize(TextField::AutoSize::Left);
+        field.setWordWrap(true);
+        field.setFixedWidth(120);
+        field.setText("a few words that will not fit on one line of one hundred and twenty units");
+        QVERIFY(field.textWidth() <= 120);
+        QVERIFY(field.textHeight() > 2 * line);
+        QCOMPARE(field.fieldWidth(), 120.0);
+        QCOMPARE(field.fieldHeight(), field.textHeight());
+        field.setWordWrap(false);
+        QCOMPARE(field.textHeight(), line);
+        QVERIFY(field.textWidth() > 120);
+    }
+
+    void sizesAreInPixels() {
+        TextField field;
+        field.setHtmlText("<font size='15px'>Hg</font>");
+        const qreal small = field.textHeight();
+        const qreal smallWidth = field.textWidth();
+        field.setHtmlText("<font size='30px'>Hg</font>");
+        QVERIFY(field.textHeight() > 1.8 * small && field.textHeight() < 2.2 * small);
+        QVERIFY(field.textWidth() > 1.8 * smallWidth && field.textWidth() < 2.2 * smallWidth);
+    }
+
+    void embeddedFontAndItsBoldName() {
+        QVERIFY(QFile::exists(":/fonts/Inter-Regular.otf"));
+        QVERIFY(QFile::exists(":/fonts/Inter-Bold.otf"));
+        TextField regular;
+        regular.setText("Terms of use");
+        TextField bold;
+        bold.setDefaultFormat({FontLibrary::BOLD_ALIAS, 12});
+        bold.setText("Terms of use");
+        const QFontInfo regularInfo(regular.document()->defaultFont());
+        const QFontInfo boldInfo(bold.document()->defaultFont());
+        QCOMPARE(regularInfo.family(), QStringLiteral("Inter"));
+        QCOMPARE(boldInfo.family(), QStringLiteral("Inter"));
+        QVERIFY(!regularInfo.bold());
+        QVERIFY(boldInfo.bold());
+        QVERIFY(bold.textWidth() > regular.textWidth());
+    }
+
+    void drawsInItsColours() {
+        Stage stage({300, 60});
+        auto* field = new TextField(stage.root());
+        field->setAutoSize(TextField::AutoSize::Left);
+        field->setDefaultFormat({FontLibrary::DEFAULT_FAMILY, 30, QColor("#00c000"), true});
+        field->setHtmlText("<font color='#ff0000'>MM</font><font color='#0000ff'>MM</font>MM");
+        const QImage image = renderStage(stage, {300, 60});
+        QVERIFY(countPixels(image, Qt::red) > 20);
+        QVERIFY(countPixels(image, Qt::blue) > 20);
+        QVERIFY(countPixels(image, QColor("#00c000")) > 20);
+        QCOMPARE(countPixels(image, Qt::black), 0);
+    }
+
+    void tapsGoToTheNodeThatHoldsIt() {
+        Stage stage({200, 100});
+        auto* button = new DisplayNode(stage.root());
+        new RectNode(200, 100, Qt::gray, button);
+        auto* label = new TextField(button);
+        label->setText("Tap");
+        QCOMPARE(stage.hitTarget({5, 5}), button);
+        label->setMouseEnabled(true);
+        QCOMPARE(stage.hitTarget({5, 5}), label);
+    }
+};
+
+QTEST_MAIN(tst_TextField)
+#include "tst_TextField.moc"

@@ -1,0 +1,176 @@
+#include "ContentServerFixture.h"
+
+#include "TestPaths.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <sys/prctl.h>
+
+#include <csignal>
+
+namespace {
+
+constexpr int startTimeoutMs = 10000;
+constexpr int stopTimeoutMs = 10000;
+constexpr int controlTimeoutMs = 5000;
+
+QByteArray formField(const char* key, const QString& value) {
+    return QByteArray(key) + "=" + QUrl::toPercentEncoding(value);
+}
+
+} // namespace
+
+ContentServerFixture::ContentServerFixture() = default;
+
+ContentServerFixture::~ContentServerFixture() {
+    stop();
+}
+
+bool ContentServerFixture::start() {
+    stop();
+    temporaryDir_ = std::make_unique<QTemporaryDir>();
+    if (!temporaryDir_->isValid()) {
+        qWarning() << "ContentServerFixture: no temporary folder";
+        return false;
+    }
+    return launch(temporaryDir_->path());
+}
+
+bool ContentServerFixture::start(const QString& dataDir) {
+    stop();
+    return launch(dataDir);
+}
+
+bool ContentServerFixture::launch(const QString& dataDir) {
+    dataDir_ = dataDir;
+    QFile log(logPath());
+    if (log.exists() && !log.resize(0)) {
+        qWarning() << "ContentServerFixture: cannot clear" << logPath();
+        return false;
+    }
+    process_ = std::make_unique<QProcess>();
+    process_->setProgram(QString::fromUtf8(TestPaths::binDir) + "/zuv-content-server");
+    process_->setArguments({"--port", "0", "--data", dataDir, "--log", logPath()});
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes takes its server with it.
+    process_->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process_->start();
+    if (!process_->waitForStarted(startTimeoutMs)) {
+        qWarning() << "ContentServerFixture: cannot start" << process_->program() << process_->errorString();
+        stop();
+        return false;
+    }
+    while (!process_->canReadLine()) {
+        if (!process_->waitForReadyRead(startTimeoutMs)) {
+            qWarning() << "ContentServerFixture: the server printed no address";
+            stop();
+            return false;
+        }
+    }
+    const QString line = QString::fromUtf8(process_->readLine()).trimmed();
+    if (!line.startsWith("http://127.0.0.1:") || !line.endsWith('/')) {
+        qWarning() << "ContentServerFixture: unexpected first line" << line;
+        stop();
+        return false;
+    }
+    baseUrl_ = line;
+    return true;
+}
+
+void ContentServerFixture::stop() {
+    if (process_ && process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(stopTimeoutMs)) {
+            qWarning() << "ContentServerFixture: the server did not stop; killing it";
+            process_->kill();
+            process_->waitForFinished(stopTimeoutMs);
+        }
+    }
+    process_.reset();
+    baseUrl_.clear();
+}
+
+QString ContentServerFixture::baseUrl() const {
+    return baseUrl_;
+}
+
+QString ContentServerFixture::probeUrl() const {
+    return baseUrl_ + "probe";
+}
+
+QString ContentServerFixture::videoStoreUrl() const {
+    return baseUrl_ + "video/";
+}
+
+QString ContentServerFixture::dataDir() const {
+    return dataDir_;
+}
+
+QStringList ContentServerFixture::requestLog() const {
+    QFile log(logPath());
+    if (!log.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+void ContentServerFixture::clearLog() {
+    QFile log(logPath());
+    if (log.exists()) {
+        log.resize(0);
+    }
+}
+
+bool ContentServerFixture::setFault(const QString& pathPattern, const QString& mode, qint64 value,
+                                    int count) {
+    return control("action=fault&" + formField("pattern", pathPattern) + "&" + formField("mode", mode) + "&" +
+                   formField("value", QString::number(value)) + "&" +
+                   formField("count", QString::number(count)));
+}
+
+bool ContentServerFixture::clearFaults() {
+    return control("action=clear");
+}
+
+bool ContentServerFixture::setProbe(bool on) {
+    return control(on ? "action=probe&on=1" : "action=probe&on=0");
+}
+
+bool ContentServerFixture::control(const QByteArray& form) {
+    const QUrl base(baseUrl_);
+    if (!base.isValid() || base.port() <= 0) {
+        qWarning() << "ContentServerFixture: the server is not running";
+        return false;
+    }
+    // A blocking socket: the caller's event loop need not run, and nothing else of the test runs meanwhile.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(base.port()));
+    if (!socket.waitForConnected(controlTimeoutMs)) {
+        qWarning() << "ContentServerFixture: cannot reach the server:" << socket.errorString();
+        return false;
+    }
+    socket.write("POST /__control HTTP/1.1\r\nHost: " + base.authority().toUtf8() +
+                 "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                 QByteArray::number(form.size()) + "\r\nConnection: close\r\n\r\n" + form);
+    QByteArray answer;
+    while (socket.waitForReadyRead(controlTimeoutMs) || socket.bytesAvailable() > 0) {
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    if (!answer.startsWith("HTTP/1.1 200")) {
+        qWarning() << "ContentServerFixture: control request" << form << "answered" << answer;
+        return false;
+    }
+    return true;
+}
+
+QString ContentServerFixture::logPath() const {
+    return dataDir_ + "/requests.log";
+}
