@@ -21,8 +21,8 @@ enum Property : quint64 {
 enum Request : quint64 { LOAD = 1, SEEK, STOP, PAUSE_CHANGE, VOLUME_CHANGE };
 // Metadata replies carry the file's generation times this, plus the part.
 constexpr quint64 META_TAG = 16;
-enum MetaPart : quint64 { META_DURATION = 1, META_WIDTH, META_HEIGHT };
-constexpr int META_PARTS = 3;
+enum MetaPart : quint64 { META_DURATION = 1, META_WIDTH, META_HEIGHT, META_FILE_SIZE };
+constexpr int META_PARTS = 4;
 
 QString requestName(quint64 tag) {
     switch (tag) {
@@ -280,6 +280,8 @@ void MpvVideoStream::onFileLoaded() {
     m_engine->getProperty("duration", MPV_FORMAT_DOUBLE, tag + META_DURATION);
     m_engine->getProperty("width", MPV_FORMAT_INT64, tag + META_WIDTH);
     m_engine->getProperty("height", MPV_FORMAT_INT64, tag + META_HEIGHT);
+    // The total is known with the metadata, before its own change report comes.
+    m_engine->getProperty("file-size", MPV_FORMAT_INT64, tag + META_FILE_SIZE);
 }
 
 void MpvVideoStream::onMetaDataPart(quint64 tag, int error, const void* data) {
@@ -296,6 +298,10 @@ void MpvVideoStream::onMetaDataPart(quint64 tag, int error, const void* data) {
         break;
     case META_HEIGHT:
         m_metaData.height = known ? int(*static_cast<int64_t*>(property->data)) : 0;
+        break;
+    case META_FILE_SIZE:
+        if (known)
+            m_fileSize = *static_cast<int64_t*>(property->data);
         break;
     default:
         return;

@@ -21,6 +21,7 @@ constexpr int WAIT_MS = 10000;
 struct Reports {
     QStringList all;
     QList<VideoMetaData> metaData;
+    qint64 totalAtMetaData = -1;
 
     explicit Reports(VideoStream& stream) {
         stream.addEventListener(VideoStatusEvent::STATUS, this, [this](Event& event) {
@@ -30,8 +31,9 @@ struct Reports {
             stream.addEventListener(type, this, [this, type](Event& event) {
                 all << QStringLiteral("%1 %2").arg(type).arg(static_cast<VideoErrorEvent&>(event).errorId());
             });
-        stream.setMetaDataCallback([this](const VideoMetaData& data) {
+        stream.setMetaDataCallback([this, &stream](const VideoMetaData& data) {
             metaData << data;
+            totalAtMetaData = stream.bytesTotal();
             all << QStringLiteral("metadata");
         });
     }
@@ -66,6 +68,7 @@ private slots:
         QCOMPARE(reports.metaData[0].width, 320);
         QCOMPARE(reports.metaData[0].height, 180);
         QVERIFY(qAbs(reports.metaData[0].duration - 2) < 0.1);
+        QCOMPARE(reports.totalAtMetaData, QFile(clip).size());
         QCOMPARE(stream.bytesTotal(), QFile(clip).size());
         QCOMPARE(stream.bytesLoaded(), stream.bytesTotal());
         QTRY_VERIFY_WITH_TIMEOUT(stream.time() > 0.2, WAIT_MS);
