@@ -73,13 +73,13 @@ void GlobalVarContainer::appendEntries(QList<TaxonomyEntry>& list, const QJsonVa
                                        bool withImage) {
     for (const auto& value : entries.toArray()) {
         const QJsonObject object = value.toObject();
-        TaxonomyEntry entry{object.value(QLatin1String("id")),
-                            ValueConversion::toText(object.value(QLatin1String("name"))), QString()};
+        const QString title = ValueConversion::toText(object.value(QLatin1String("name")));
         // An entry without a name can be neither shown nor searched.
-        if (entry.Title.isNull() || entry.Title.toUpper() == QLatin1String("NONE"))
+        if (title.isNull() || title.toUpper() == QLatin1String("NONE"))
             continue;
-        if (withImage)
-            entry.Image = ValueConversion::toText(object.value(QLatin1String("segment_image")));
+        const QString image =
+            withImage ? ValueConversion::toText(object.value(QLatin1String("segment_image"))) : QString();
+        const TaxonomyEntry entry(object.value(QLatin1String("id")), title, image);
         list.append(entry);
     }
 }

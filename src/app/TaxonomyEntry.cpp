@@ -1,11 +1,4 @@
 #include "TaxonomyEntry.h"
 
-#include "utilities/ValueConversion.h"
-
-bool TaxonomyEntry::hasId(double id) const {
-    return ValueConversion::looselyEqual(ID, id);
-}
-
-bool TaxonomyEntry::hasId(const QJsonValue& id) const {
-    return ValueConversion::looselyEqual(ID, id);
-}
+TaxonomyEntry::TaxonomyEntry(const QJsonValue& id, const QString& title, const QString& image)
+    : ID(id), Title(title), Image(image), m_id(id) {}

@@ -3,12 +3,15 @@
 #include "GlobalVarContainer.h"
 #include "utilities/ValueConversion.h"
 
+#include <QStringTokenizer>
+
 namespace {
 QString foundLabel(const QString& label) {
     return QStringLiteral("<font color='#009cff'>") + label + QStringLiteral("</font>");
 }
 
-QString titleOf(const QList<TaxonomyEntry>& entries, double id) {
+QString titleOf(const QList<TaxonomyEntry>& entries, double number) {
+    const TaxonomyId id(number);
     for (const auto& entry : entries)
         if (entry.hasId(id))
             return entry.Title;
@@ -34,10 +37,12 @@ VideoData::VideoData(const QJsonObject& o)
 
 QString VideoData::GetTagsString() const {
     QString text(QLatin1String(""));
-    for (const auto& tag : TAGS)
+    for (const auto& tag : TAGS) {
+        const TaxonomyId id(tag);
         for (const auto& entry : GlobalVarContainer::TAGS)
-            if (entry.hasId(tag))
+            if (entry.hasId(id))
                 text += entry.Title + QStringLiteral(" ~ ");
+    }
     return text;
 }
 
@@ -53,9 +58,9 @@ void VideoData::SetupSearch() {
 void VideoData::CreateSearchWords(const QString& s) {
     if (s.isEmpty())
         return;
-    for (const auto& piece : s.split(u' '))
+    for (const auto piece : QStringTokenizer(s, u' '))
         if (!SEARCH_WORDS.contains(piece))
-            SEARCH_WORDS.append(piece);
+            SEARCH_WORDS.append(piece.toString());
 }
 
 bool VideoData::IndexSearchWord(const QString& s, const QString& word) const {

@@ -16,5 +16,5 @@ inline void clearCatalogue() {
 }
 
 inline TaxonomyEntry entry(const QJsonValue& id, const QString& title, const QString& image = QString()) {
-    return TaxonomyEntry{id, title, image};
+    return TaxonomyEntry(id, title, image);
 }

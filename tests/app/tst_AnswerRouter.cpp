@@ -53,7 +53,9 @@ public:
     }
 };
 
-void endTurn() { QCoreApplication::processEvents(); }
+void endTurn() {
+    QCoreApplication::processEvents();
+}
 } // namespace
 
 class tst_AnswerRouter : public QObject {

@@ -22,22 +22,25 @@ template <class E> Factory factory() {
 template <class E> DefaultFactory defaultFactory() {
     return [](const QString& type) { return std::make_unique<E>(type); };
 }
-template <class E> bool isA(const Event* event) { return dynamic_cast<const E*>(event) != nullptr; }
+template <class E> bool isA(const Event* event) {
+    return dynamic_cast<const E*>(event) != nullptr;
+}
 } // namespace
 
 class tst_Events : public QObject {
     Q_OBJECT
 private slots:
     void typeNames() {
-        const QStringList zuv{ZUVEvent::SETUP_COMPLETE,    ZUVEvent::VIEW_ALL,          ZUVEvent::VIDEO_SAVED,
-                              ZUVEvent::SLIDER_LOADED,     ZUVEvent::CONFIG_LOADED,     ZUVEvent::SECTION_LOADED,
-                              ZUVEvent::SCREEN_LOADED,     ZUVEvent::VIDEO_SELECTED,    ZUVEvent::DATA_UPDATE,
-                              ZUVEvent::VIDEO_LOADED,      ZUVEvent::TAXONOMY_SELECTED, ZUVEvent::CLOSE_SCREEN,
-                              ZUVEvent::DOWNLOAD_COMPLETE, ZUVEvent::NET_STATUS_CHANGED, ZUVEvent::VIDEO_UNLIKED};
-        QCOMPARE(zuv, QStringList({"Setup Complete", "View All", "Video Saved", "Slider Loaded", "Config Loaded",
-                                   "Section Loaded", "Screen Loaded", "Video Selected", "Data Update",
-                                   "Video Loaded", "Taxonomy Selected", "Close Screen", "Download Complete",
-                                   "Net Status Changed", "Video Unliked"}));
+        const QStringList zuv{
+            ZUVEvent::SETUP_COMPLETE,    ZUVEvent::VIEW_ALL,           ZUVEvent::VIDEO_SAVED,
+            ZUVEvent::SLIDER_LOADED,     ZUVEvent::CONFIG_LOADED,      ZUVEvent::SECTION_LOADED,
+            ZUVEvent::SCREEN_LOADED,     ZUVEvent::VIDEO_SELECTED,     ZUVEvent::DATA_UPDATE,
+            ZUVEvent::VIDEO_LOADED,      ZUVEvent::TAXONOMY_SELECTED,  ZUVEvent::CLOSE_SCREEN,
+            ZUVEvent::DOWNLOAD_COMPLETE, ZUVEvent::NET_STATUS_CHANGED, ZUVEvent::VIDEO_UNLIKED};
+        QCOMPARE(zuv, QStringList({"Setup Complete", "View All", "Video Saved", "Slider Loaded",
+                                   "Config Loaded", "Section Loaded", "Screen Loaded", "Video Selected",
+                                   "Data Update", "Video Loaded", "Taxonomy Selected", "Close Screen",
+                                   "Download Complete", "Net Status Changed", "Video Unliked"}));
         QCOMPARE(PhpUtilityEvent::PXML_LOADED, QString("PXml_Loaded"));
         QCOMPARE(PhpUtilityEvent::PXML_UPDATED, QString("PXml_Updated"));
         QCOMPARE(JSON_UtilityEvent::JSON_LOADED, QString("JSON_Loaded"));
@@ -53,12 +56,13 @@ private slots:
         QTest::addColumn<QString>("className");
         QTest::addColumn<bool>("bubblesByDefault");
         QTest::newRow("ZUVEvent") << factory<ZUVEvent>() << defaultFactory<ZUVEvent>() << "ZUVEvent" << false;
-        QTest::newRow("PhpUtilityEvent") << factory<PhpUtilityEvent>() << defaultFactory<PhpUtilityEvent>()
-                                         << "PhpUtilityEvent" << false;
-        QTest::newRow("JSON_UtilityEvent") << factory<JSON_UtilityEvent>() << defaultFactory<JSON_UtilityEvent>()
-                                           << "JSON_UtilityEvent" << false;
-        QTest::newRow("XMLUtilityEvent") << factory<XMLUtilityEvent>() << defaultFactory<XMLUtilityEvent>()
-                                         << "XMLUtilityEvent" << false;
+        QTest::newRow("PhpUtilityEvent")
+            << factory<PhpUtilityEvent>() << defaultFactory<PhpUtilityEvent>() << "PhpUtilityEvent" << false;
+        QTest::newRow("JSON_UtilityEvent")
+            << factory<JSON_UtilityEvent>() << defaultFactory<JSON_UtilityEvent>() << "JSON_UtilityEvent"
+            << false;
+        QTest::newRow("XMLUtilityEvent")
+            << factory<XMLUtilityEvent>() << defaultFactory<XMLUtilityEvent>() << "XMLUtilityEvent" << false;
         QTest::newRow("LoadedImageEvent") << factory<LoadedImageEvent>() << defaultFactory<LoadedImageEvent>()
                                           << "LoadedImageEvent" << true;
     }
@@ -90,7 +94,8 @@ private slots:
         QString seen;
         source.addEventListener(ZUVEvent::CLOSE_SCREEN, &seen, [&seen](Event& e) { seen = e.toString(); });
         source.dispatchEvent(ZUVEvent(ZUVEvent::CLOSE_SCREEN));
-        QCOMPARE(seen, QString("[ZUVEvent type=\"Close Screen\" bubbles=false cancelable=false eventPhase=2]"));
+        QCOMPARE(seen,
+                 QString("[ZUVEvent type=\"Close Screen\" bubbles=false cancelable=false eventPhase=2]"));
     }
 };
 

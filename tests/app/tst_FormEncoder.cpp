@@ -26,7 +26,8 @@ private slots:
     }
 
     void joinsFieldsInOrder() {
-        QCOMPARE(FormEncoder::encode({{"ui", "like"}, {"ID", "12"}, {"U ID", ""}}), QByteArray("ui=like&ID=12&U+ID="));
+        QCOMPARE(FormEncoder::encode({{"ui", "like"}, {"ID", "12"}, {"U ID", ""}}),
+                 QByteArray("ui=like&ID=12&U+ID="));
         QCOMPARE(FormEncoder::encode({}), QByteArray());
     }
 };

@@ -148,11 +148,12 @@ private slots:
     }
 
     void parseTaxonomies() {
-        const QJsonValue answer = json("['250',"
-                                       " [{'id': 2, 'name': 'Energy'}, {'id': 3, 'name': 'None'}, {'id': 4, 'name': 'x'}],"
-                                       " [{'id': '8', 'name': 'Oil', 'segment_image': 'https://p/oil.png'},"
-                                       "  {'id': 9, 'name': 'NONE'}, {'id': 10, 'name': 'Nonesuch'}],"
-                                       " [{'id': 1, 'name': 'none'}, {'id': 5, 'name': 'Tag'}]]");
+        const QJsonValue answer =
+            json("['250',"
+                 " [{'id': 2, 'name': 'Energy'}, {'id': 3, 'name': 'None'}, {'id': 4, 'name': 'x'}],"
+                 " [{'id': '8', 'name': 'Oil', 'segment_image': 'https://p/oil.png'},"
+                 "  {'id': 9, 'name': 'NONE'}, {'id': 10, 'name': 'Nonesuch'}],"
+                 " [{'id': 1, 'name': 'none'}, {'id': 5, 'name': 'Tag'}]]");
         GlobalVarContainer::ParseTaxonomies(answer.toArray());
         QCOMPARE(GlobalVarContainer::TOTAL_POSTS, 250.0);
         QCOMPARE(titles(GlobalVarContainer::CATEGORIES), QStringList({"Energy", "x"}));
@@ -170,10 +171,11 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<double>("total");
         QTest::addColumn<QStringList>("categories");
-        QTest::newRow("size not a number") << QByteArray("['many', [{'id': 1, 'name': 'A'}]]") << qQNaN()
-                                           << QStringList{"A"};
+        QTest::newRow("size not a number")
+            << QByteArray("['many', [{'id': 1, 'name': 'A'}]]") << qQNaN() << QStringList{"A"};
         QTest::newRow("empty list") << QByteArray("[]") << qQNaN() << QStringList{};
-        QTest::newRow("lists that are not lists") << QByteArray("[5, 'x', {'id': 1}, 7]") << 5.0 << QStringList{};
+        QTest::newRow("lists that are not lists")
+            << QByteArray("[5, 'x', {'id': 1}, 7]") << 5.0 << QStringList{};
         QTest::newRow("entries that are not objects")
             << QByteArray("[5, [1, null, 'A', [], {'id': 1, 'name': 'B'}]]") << 5.0 << QStringList{"B"};
         QTest::newRow("entries without a text name")
@@ -195,8 +197,8 @@ private slots:
     void parseLikes_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QList<double>>("likes");
-        QTest::newRow("any root name") << "<likes><data><vid>12</vid><vid> 7 </vid></data></likes>"
-                                       << QList<double>{12, 7};
+        QTest::newRow("any root name")
+            << "<likes><data><vid>12</vid><vid> 7 </vid></data></likes>" << QList<double>{12, 7};
         QTest::newRow("only vid children of data")
             << "<r><vid>1</vid><data><vid>2</vid><x><vid>3</vid></x></data><data><vid>4</vid></data></r>"
             << QList<double>{2, 4};
@@ -221,7 +223,8 @@ private slots:
     void parseVideosRewritesTheFileNameOntoTheStore_data() {
         QTest::addColumn<QByteArray>("asset");
         QTest::addColumn<QString>("filename");
-        QTest::newRow("address") << QByteArray("'https://cdn.other/a/b/clip.mp4'") << "https://store.test/video/clip.mp4";
+        QTest::newRow("address") << QByteArray("'https://cdn.other/a/b/clip.mp4'")
+                                 << "https://store.test/video/clip.mp4";
         QTest::newRow("no folder") << QByteArray("'clip.mp4'") << "https://store.test/video/clip.mp4";
         QTest::newRow("trailing slash") << QByteArray("'https://x/a/'") << "https://store.test/video/";
         QTest::newRow("number") << QByteArray("17") << "https://store.test/video/17";
@@ -265,7 +268,8 @@ private slots:
         QTest::newRow("null") << QByteArray("null") << 0;
         QTest::newRow("elements that are not objects") << QByteArray("[1, 'x', null, [], {'id': 2}]") << 1;
         QTest::newRow("values of the wrong kinds")
-            << QByteArray("[{'id': {}, 'title': [], 'tags': {'a': 1}, 'category': 'x', 'video_asset': {}}]") << 1;
+            << QByteArray("[{'id': {}, 'title': [], 'tags': {'a': 1}, 'category': 'x', 'video_asset': {}}]")
+            << 1;
     }
     void parseVideosOfTheWrongShape() {
         QFETCH(QByteArray, page);

@@ -11,7 +11,9 @@
 
 namespace {
 // JSON written with single quotes, to keep the tables readable.
-QJsonObject post(QByteArray json) { return QJsonDocument::fromJson(json.replace('\'', '"')).object(); }
+QJsonObject post(QByteArray json) {
+    return QJsonDocument::fromJson(json.replace('\'', '"')).object();
+}
 
 // One key holding a JSON value written as text; an empty text leaves the key out.
 QJsonObject postWith(const char* key, const QByteArray& value) {
@@ -64,9 +66,9 @@ private slots:
         QFETCH(double, expected);
         for (const char* key : {"id", "category", "segment"}) {
             const VideoData video(postWith(key, value));
-            const double actual = QByteArray(key) == "id" ? video.ID
+            const double actual = QByteArray(key) == "id"         ? video.ID
                                   : QByteArray(key) == "category" ? video.CATEGORY
-                                                                   : video.SEGMENTS;
+                                                                  : video.SEGMENTS;
             if (std::isnan(expected))
                 QVERIFY2(std::isnan(actual), key);
             else
@@ -135,8 +137,10 @@ private slots:
         QTest::addColumn<QString>("link");
         QTest::newRow("numbers for texts") << QByteArray("{'title': 2024, 'learn_more_link': 7}") << "2024"
                                            << "7";
-        QTest::newRow("false link") << QByteArray("{'title': 'T', 'learn_more_link': false}") << "T" << "";
-        QTest::newRow("null link") << QByteArray("{'title': 'T', 'learn_more_link': null}") << "T" << "";
+        QTest::newRow("false link") << QByteArray("{'title': 'T', 'learn_more_link': false}") << "T"
+                                    << "";
+        QTest::newRow("null link") << QByteArray("{'title': 'T', 'learn_more_link': null}") << "T"
+                                   << "";
         QTest::newRow("list title") << QByteArray("{'title': ['a'], 'learn_more_link': ''}") << QString()
                                     << "";
     }
@@ -185,7 +189,7 @@ private slots:
     void tagString() {
         QFETCH(QByteArray, tags);
         QFETCH(QString, expected);
-        GlobalVarContainer::TAGS = {entry(1, "Alpha"),     entry(2, "Beta Gamma"), entry("3", "Delta"),
+        GlobalVarContainer::TAGS = {entry(1, "Alpha"),      entry(2, "Beta Gamma"), entry("3", "Delta"),
                                     entry("04", "Epsilon"), entry(5, "Zeta"),       entry("5", "Zeta again")};
         const VideoData video(postWith("tags", tags));
         QCOMPARE(video.TAGS_STRING, expected);
@@ -208,9 +212,10 @@ private slots:
             << QByteArray("{'title': 'Tour', 'segment': 8, 'category': '2'}")
             << QStringList{"Tour", "Oil", "Gas", "Energy"};
         QTest::newRow("segment 774 gives no words")
-            << QByteArray("{'title': 'Tour', 'segment': 774, 'category': 2}") << QStringList{"Tour", "Energy"};
-        QTest::newRow("no title, unknown taxonomies") << QByteArray("{'segment': 5, 'category': 5}")
-                                                      << QStringList{};
+            << QByteArray("{'title': 'Tour', 'segment': 774, 'category': 2}")
+            << QStringList{"Tour", "Energy"};
+        QTest::newRow("no title, unknown taxonomies")
+            << QByteArray("{'segment': 5, 'category': 5}") << QStringList{};
         QTest::newRow("tag text not searched without tags")
             << QByteArray("{'title': 'A', 'tags': '1'}") << QStringList{"A"};
     }
@@ -234,18 +239,26 @@ private slots:
         const QString segment = "<font color='#009cff'>Segment Name</font>";
         const QString category = "<font color='#009cff'>Category Name</font>";
         const QByteArray record = "{'title': 'Welding SAFETY', 'tags': [1], 'segment': 8, 'category': 2}";
-        QTest::newRow("part of a capitalised title word") << record << "safe" << "Found in " + title;
+        QTest::newRow("part of a capitalised title word") << record << "safe"
+                                                          << "Found in " + title;
         QTest::newRow("title and category") << QByteArray("{'title': 'Energy day', 'category': 2}") << "ener"
                                             << "Found in " + title + ", " + category;
-        QTest::newRow("tags") << record << "alph" << "Found in " + tags;
-        QTest::newRow("segment") << record << "oil" << "Found in " + segment;
+        QTest::newRow("tags") << record << "alph"
+                              << "Found in " + tags;
+        QTest::newRow("segment") << record << "oil"
+                                 << "Found in " + segment;
         QTest::newRow("all four") << QByteArray("{'title': 'xa', 'tags': [1], 'segment': 8, 'category': 3}")
-                                  << "a" << "Found in " + title + ", " + tags + ", " + segment + ", " + category;
+                                  << "a"
+                                  << "Found in " + title + ", " + tags + ", " + segment + ", " + category;
         QTest::newRow("segment 774 never named")
-            << QByteArray("{'title': 'T', 'segment': 774, 'category': 2}") << "hidden" << "Found in ";
-        QTest::newRow("no hit") << record << "zzz" << "Found in ";
-        QTest::newRow("a word across a blank is no hit") << record << "welding s" << "Found in ";
-        QTest::newRow("no title") << QByteArray("{'category': 2}") << "energy" << "Found in " + category;
+            << QByteArray("{'title': 'T', 'segment': 774, 'category': 2}") << "hidden"
+            << "Found in ";
+        QTest::newRow("no hit") << record << "zzz"
+                                << "Found in ";
+        QTest::newRow("a word across a blank is no hit") << record << "welding s"
+                                                         << "Found in ";
+        QTest::newRow("no title") << QByteArray("{'category': 2}") << "energy"
+                                  << "Found in " + category;
     }
     void narrowSearch() {
         QFETCH(QByteArray, json);

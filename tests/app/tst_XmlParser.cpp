@@ -9,9 +9,10 @@ private slots:
     void whiteSpaceIsTrimmedAndDropped() {
         QDomDocument document;
         QString error;
-        QVERIFY(XmlParser::parse("<?xml version=\"1.0\"?>\n<answer>\n  <data>\n    <path>  https://s/video/ \n"
-                                 "</path>\n    <n><![CDATA[  7  ]]></n>\n  </data>\n</answer>\n",
-                                 document, error));
+        QVERIFY(
+            XmlParser::parse("<?xml version=\"1.0\"?>\n<answer>\n  <data>\n    <path>  https://s/video/ \n"
+                             "</path>\n    <n><![CDATA[  7  ]]></n>\n  </data>\n</answer>\n",
+                             document, error));
         const QDomElement data = XmlParser::data(document);
         QCOMPARE(data.childNodes().count(), 2);
         QCOMPARE(data.firstChildElement("path").text(), QString("https://s/video/"));
@@ -19,7 +20,8 @@ private slots:
         QString serialised;
         QTextStream stream(&serialised);
         document.documentElement().save(stream, -1);
-        QCOMPARE(serialised, QString("<answer><data><path>https://s/video/</path><n><![CDATA[7]]></n></data></answer>"));
+        QCOMPARE(serialised,
+                 QString("<answer><data><path>https://s/video/</path><n><![CDATA[7]]></n></data></answer>"));
     }
 
     void dataOfAnAnswer_data() {

@@ -111,28 +111,3 @@ QString ValueConversion::numberText(double number) {
         return QString::number(number, 'f', 0);
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
-
-bool ValueConversion::looselyEqual(const QJsonValue& a, const QJsonValue& b) {
-    if (a.isString() && b.isString())
-        return a.toString() == b.toString();
-    if (b.isDouble())
-        return looselyEqual(a, b.toDouble());
-    if (a.isDouble())
-        return looselyEqual(b, a.toDouble());
-    if (a.isBool() || b.isBool()) {
-        const bool comparable = (a.isBool() || a.isString()) && (b.isBool() || b.isString());
-        return comparable && toNumber(a) == toNumber(b);
-    }
-    return false;
-}
-
-bool ValueConversion::looselyEqual(const QJsonValue& a, double b) {
-    switch (a.type()) {
-    case QJsonValue::Double:
-    case QJsonValue::String:
-    case QJsonValue::Bool:
-        return toNumber(a) == b;
-    default:
-        return false;
-    }
-}

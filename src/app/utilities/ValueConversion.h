@@ -18,10 +18,6 @@ public:
     static QString toText(const QJsonValue& value);
     // A whole number without a fraction, "NaN" and "Infinity" as such.
     static QString numberText(double number);
-    // IDs as the server sends them: a number equals a text holding the same number; two texts are
-    // equal only when identical; null, absent values, lists and objects equal nothing.
-    static bool looselyEqual(const QJsonValue& a, const QJsonValue& b);
-    static bool looselyEqual(const QJsonValue& a, double b);
 
 private:
     static bool isDecimal(QStringView text);

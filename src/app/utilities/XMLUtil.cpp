@@ -34,7 +34,7 @@ void XMLUtil::LoadMXL(const QString& x) {
 }
 
 void XMLUtil::setApplicationFolder(const QString& path) {
-    folder = path;
+    folder = path.isNull() ? std::nullopt : std::optional(path);
 }
 
 QString XMLUtil::applicationFolder() {

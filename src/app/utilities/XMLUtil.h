@@ -19,6 +19,7 @@ public:
     static inline QDomDocument myXML;
 
     static void LoadMXL(const QString& x);
+    // A null text gives back the default, the "data" folder beside the program.
     static void setApplicationFolder(const QString& folder);
     static QString applicationFolder();
 

@@ -1,0 +1,42 @@
+// A server's XML answer: parsed as every XML answer is, then read as the likes and as a count.
+#include "GlobalVarContainer.h"
+#include "utilities/XmlParser.h"
+
+#include <QDomDocument>
+#include <QDomNodeList>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+void require(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+void checkTextNodes(const QDomNode& node) {
+    for (auto child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isText()) {
+            const QString text = child.toText().data();
+            require(!text.isEmpty() && text == text.trimmed());
+        }
+        checkTextNodes(child);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    QDomDocument answer;
+    QString error;
+    if (!XmlParser::parse(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)), answer,
+                          error)) {
+        require(!error.isEmpty());
+        return 0;
+    }
+    checkTextNodes(answer.documentElement());
+    const QDomElement dataElement = XmlParser::data(answer);
+    require(dataElement.isNull() || dataElement.parentNode() == answer.documentElement());
+    dataElement.text().toDouble();
+    GlobalVarContainer::LIKES.clear();
+    GlobalVarContainer::ParseLikes(answer);
+    return 0;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/DisplayNode.h"
+
+// Stand-in for the page until it lands: an empty page that can be closed.
+class ContactScreen : public DisplayNode {
+    Q_OBJECT
+public:
+    ContactScreen() { setName("ContactScreen"); }
+};
