@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QVarLengthArray>
 #include <QtGlobal>
 #include <clocale>
@@ -56,14 +57,19 @@ void MpvEngine::start() {
 }
 
 MpvEngine::~MpvEngine() {
-    if (m_renderContext) {
+    if (m_renderContext)
         mpv_render_context_set_update_callback(m_renderContext, nullptr, nullptr);
-        mpv_render_context_free(m_renderContext);
-    }
-    if (m_handle) {
+    if (m_handle)
         mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
-        mpv_terminate_destroy(m_handle);
-    }
+    if (!m_handle)
+        return;
+    // Shutting libmpv down waits for its threads, which may be waiting on the network: not on the UI
+    // thread. Nothing calls back any more.
+    QThreadPool::globalInstance()->start([handle = m_handle, context = m_renderContext] {
+        if (context)
+            mpv_render_context_free(context);
+        mpv_terminate_destroy(handle);
+    });
 }
 
 // Runs on a libmpv thread: nothing but queuing a call.

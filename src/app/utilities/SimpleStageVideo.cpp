@@ -49,20 +49,13 @@ Symbol* nested(Symbol* symbol, const char* name) {
     return symbol->symbol(QString::fromLatin1(name));
 }
 
-// The play head and the buffering icon are placed by their centres.
+// The play head, the buffering icon and the cover's icon are placed by their centres.
 QPointF centreOf(DisplayNode* node) {
     return node->mapToParent(node->contentBounds().center());
 }
 
 void moveCentreTo(DisplayNode* node, QPointF centre) {
     node->setPos(node->pos() + centre - centreOf(node));
-}
-
-// Places a node, at its current scale, so that what it shows is centred in area.
-void centreIn(DisplayNode* node, const QRectF& area) {
-    const QRectF bounds = node->contentBounds();
-    node->setPos(area.center().x() - bounds.center().x() * node->scaleX(),
-                 area.center().y() - bounds.center().y() * node->scaleY());
 }
 
 void setSquare(DisplayNode* node, double side) {
@@ -360,7 +353,7 @@ void SimpleStageVideo::placeCover(double x, double y, double width, double heigh
     const double iconOwnHeight = icon->contentBounds().height();
     if (iconOwnHeight > 0)
         icon->setScaleXY(iconHeight / iconOwnHeight);
-    centreIn(icon, QRectF(0, 0, width, height));
+    moveCentreTo(icon, QPointF(width / 2, height / 2));
 }
 
 void SimpleStageVideo::placeBufferIcon(double centreX) {
