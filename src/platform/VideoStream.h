@@ -57,9 +57,10 @@ signals:
     void frameChanged();
 
 protected:
+    // A copy runs: the callback may drop itself or delete the stream.
     void reportMetaData(const VideoMetaData& metaData) {
-        if (m_metaDataCallback)
-            m_metaDataCallback(metaData);
+        if (const MetaDataCallback callback = m_metaDataCallback)
+            callback(metaData);
     }
 
 private:

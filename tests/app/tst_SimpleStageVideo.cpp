@@ -670,15 +670,33 @@ private slots:
         QCOMPARE(player.video->numChildren(), children);
     }
 
-    void hostMayClearThePlayerWhenItHasLoaded() {
-        PlayerWindow window({1080, 1920}, "AND");
+    void hostMayClearOrDropThePlayerWhenItHasLoaded_data() {
+        QTest::addColumn<QString>("os");
+        QTest::addColumn<bool>("drop");
+        for (const char* os : {"DESKTOP", "AND"}) {
+            QTest::addRow("%s cleared", os) << os << false;
+            QTest::addRow("%s dropped", os) << os << true;
+        }
+    }
+    void hostMayClearOrDropThePlayerWhenItHasLoaded() {
+        QFETCH(QString, os);
+        QFETCH(bool, drop);
+        PlayerWindow window({1080, 1920}, os);
         auto video = std::make_unique<SimpleStageVideo>("http://127.0.0.1/v.mp4", HostedPlayer::HH);
-        video->addEventListener(ZUVEvent::VIDEO_LOADED, this, [&](Event&) { video->goClear(); });
+        video->addEventListener(ZUVEvent::VIDEO_LOADED, this, [&](Event&) {
+            video->goClear();
+            if (drop)
+                video.reset();
+        });
         video->init();
         window.content->addChild(video.get());
+        reachStream(window);
         sendMetaData(window, 10, 1280, 720);
-        QVERIFY(!video->childByName("VideoControls"));
-        QVERIFY(!plane(window)->stream());
+        QCOMPARE(video == nullptr, drop);
+        if (video)
+            QVERIFY(!video->childByName("VideoControls"));
+        if (os != "DESKTOP")
+            QVERIFY(!plane(window)->stream());
     }
 };
 

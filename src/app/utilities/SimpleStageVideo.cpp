@@ -302,8 +302,7 @@ void SimpleStageVideo::otherMetaHandler(const VideoMetaData& info) {
         m_bufferIcon->setVisible(false);
     m_cover->addEventListener(PointerEvent::MOUSE_DOWN, this, &SimpleStageVideo::playPause);
 
-    dispatchVideoLoaded();
-    if (m_cleared)
+    if (!dispatchVideoLoaded())
         return;
     SetupControls(VH);
     if (m_plane)
@@ -336,8 +335,7 @@ void SimpleStageVideo::metaDataHandler(const VideoMetaData& info) {
     m_bufferIcon->setVisible(false);
     m_cover->addEventListener(PointerEvent::MOUSE_DOWN, this, &SimpleStageVideo::playPause);
 
-    dispatchVideoLoaded();
-    if (m_cleared)
+    if (!dispatchVideoLoaded())
         return;
     SetupControls(VH);
 }
@@ -618,8 +616,11 @@ void SimpleStageVideo::SetupFullScreenControls(double width, double) {
     layOutTrack(width);
 }
 
-void SimpleStageVideo::dispatchVideoLoaded() {
+// False when a listener cleared or deleted the player.
+bool SimpleStageVideo::dispatchVideoLoaded() {
+    QPointer<SimpleStageVideo> self(this);
     dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_LOADED));
+    return self && !m_cleared;
 }
 
 void SimpleStageVideo::goClear() {

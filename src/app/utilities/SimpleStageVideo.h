@@ -95,7 +95,7 @@ private:
     void showCover(bool paused);
     void setControlsVisible(bool visible);
     void setBufferIconVisible(bool visible);
-    void dispatchVideoLoaded();
+    bool dispatchVideoLoaded();
     double loadedFraction() const;
 
     QString VID_PATH;
