@@ -531,6 +531,32 @@ private slots:
         QCOMPARE(DeviceVolume::instance().volume(), deviceVolume);
     }
 
+    void muteOnADeviceWithTheVolumeService() {
+        DeviceVolume& deviceVolume = DeviceVolume::instance();
+        deviceVolume.setSupported(true);
+        deviceVolume.setVolume(0.3);
+        PlayerWindow window({1080, 1920}, "AND");
+        HostedPlayer player(window);
+        startPlaying(window, player);
+        Symbol* button = player.controlPart("btn_vol");
+        const QPointF onButton = sceneRectOf(button).center();
+        window.stage.pointerPress(onButton);
+        QCOMPARE(deviceVolume.volume(), 0.0);
+        QCOMPARE(button->currentFrame(), 2);
+        window.stage.pointerPress(onButton);
+        // Sound comes back at full volume, not at the volume before muting.
+        QCOMPARE(deviceVolume.volume(), 1.0);
+        QCOMPARE(button->currentFrame(), 1);
+        QVERIFY(window.stream->callsOf("volume").isEmpty());
+        // The device's volume keys move the button too.
+        deviceVolume.setVolume(0);
+        QTRY_COMPARE(button->currentFrame(), 2);
+        deviceVolume.setVolume(0.5);
+        QTRY_COMPARE(button->currentFrame(), 1);
+        deviceVolume.setSupported(false);
+        deviceVolume.setVolume(1);
+    }
+
     void scrollingMovesThePlaneAndPausesPastTheVideo() {
         PlayerWindow window({1080, 1920}, "AND");
         HostedPlayer player(window);
