@@ -337,10 +337,10 @@ void Main::onPostsLoaded(Event&) {
         LoadPosts();
 }
 
-int Main::pageCount(double total) {
+double Main::pageCount(double total) {
     if (!std::isfinite(total) || total <= 0)
         return 1;
-    return std::max(1, int(std::ceil(total / POSTS_PER_PAGE)));
+    return std::ceil(total / POSTS_PER_PAGE);
 }
 
 void Main::AddInterface() {

@@ -42,7 +42,7 @@ public:
     void NetStatusChange();
 
     // The pages of video records a catalogue of this size takes: at least one.
-    static int pageCount(double totalPosts);
+    static double pageCount(double totalPosts);
 
     // The window size as last read.
     qreal sw = 0;

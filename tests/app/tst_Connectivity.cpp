@@ -161,7 +161,7 @@ private slots:
         QVERIFY(!GlobalVarContainer::VIDEOS.isEmpty());
         QVERIFY(GlobalVarContainer::MAIN_INTERFACE != offline.data());
         QCOMPARE(modeChanges(), QStringList());
-        QCOMPARE(m_app->main()->pageCnt, Main::pageCount(GlobalVarContainer::TOTAL_POSTS) + 1);
+        QCOMPARE(double(m_app->main()->pageCnt), Main::pageCount(GlobalVarContainer::TOTAL_POSTS) + 1);
         QVERIFY(m_app->advance(1100));
         QVERIFY(launch->parentNode() == nullptr);
     }
