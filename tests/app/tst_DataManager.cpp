@@ -201,7 +201,6 @@ private slots:
         QCOMPARE(contentOf(storage("ZUV/uid.xml")), uidFile);
         QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
         QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY[0]->ID, 5.0);
-        QVERIFY(capturedLog.contains("LOADING: " + storage("ZUV/uid.xml")));
     }
 
     // The template left by a first run that ended between the copy and the write.
@@ -213,6 +212,44 @@ private slots:
         QVERIFY(manager);
         QCOMPARE(GlobalVarContainer::UID, QString(""));
         QCOMPARE(contentOf(storage("ZUV/uid.xml")), contentOf(LocalFiles::packagedZuvFolder() + "/uid.xml"));
+    }
+
+    // An identifier file that cannot be read as XML gets a new identifier in its place, so start-up goes
+    // on and the next start reads the new one; the downloads stay.
+    void aDamagedIdentifierFileIsMadeAnew_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("cut short") << QByteArray(
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r<data>\r\t  <ui");
+        QTest::newRow("not one element") << QByteArray("<data/><data/>");
+    }
+    void aDamagedIdentifierFileIsMadeAnew() {
+        QFETCH(QByteArray, content);
+        {
+            auto first = start();
+            QVERIFY(first);
+            QVERIFY(save(*first, [&] { first->SaveNewVideo(downloadRecord(4)); }));
+        }
+        const QString damagedUid = GlobalVarContainer::UID;
+        put(storage("ZUV/uid.xml"), content);
+        QTest::qWait(2); // the new identifier is a later millisecond
+
+        auto second = start();
+        QVERIFY(second);
+        const QString uid = GlobalVarContainer::UID;
+        QVERIFY2(QRegularExpression("^[0-9]{13}$").match(uid).hasMatch(), qPrintable(uid));
+        QVERIFY(uid != damagedUid);
+        QCOMPARE(contentOf(storage("ZUV/uid.xml")), uidFileFor(uid));
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY[0]->ID, 4.0);
+    }
+
+    // An identifier file that cannot be read at all: start-up goes on with a new identifier.
+    void anUnreadableIdentifierFileStillEndsInConfigLoaded() {
+        QVERIFY(QDir().mkpath(storage("ZUV/uid.xml")));
+        auto manager = start();
+        QVERIFY(manager);
+        QVERIFY(QRegularExpression("^[0-9]{13}$").match(GlobalVarContainer::UID).hasMatch());
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 0);
     }
 
     // A lost "uid.xml" makes a new identifier but must not replace the downloads with the empty template.

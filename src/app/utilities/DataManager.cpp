@@ -5,11 +5,11 @@
 #include "platform/FileOps.h"
 #include "utilities/LocalFiles.h"
 #include "utilities/ValueConversion.h"
-#include "utilities/XMLUtil.h"
-#include "utilities/XMLUtilityEvent.h"
+#include "utilities/XmlParser.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDomDocument>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -59,8 +59,9 @@ void DataManager::CheckBaseStorage() {
 
 void DataManager::onUidChecked(bool exists) {
     if (exists) {
-        XMLUtil::LoadMXL(LocalFiles::uidFile());
-        XMLUtil::addEventListener(XMLUtilityEvent::XML_LOADED, this, &DataManager::onUidLoaded);
+        FileOps::readAsync(
+            LocalFiles::uidFile(), this,
+            [this](bool ok, const QByteArray& data, const QString& error) { onUidRead(ok, data, error); });
         return;
     }
     // Only what is missing is copied: a database or stored files already there are kept.
@@ -72,10 +73,17 @@ void DataManager::onUidChecked(bool exists) {
                              });
 }
 
-void DataManager::onUidLoaded(Event&) {
-    XMLUtil::removeEventListener(XMLUtilityEvent::XML_LOADED, this, &DataManager::onUidLoaded);
-    GlobalVarContainer::UID =
-        XMLUtil::myXML.documentElement().firstChildElement(QStringLiteral("uid")).text();
+// A file that cannot be read as the identifier gets a new identifier in its place: waiting for one that
+// never comes would keep the app at its launch picture at every start.
+void DataManager::onUidRead(bool ok, const QByteArray& data, const QString& error) {
+    QDomDocument document;
+    QString parseError;
+    if (!ok || !XmlParser::parse(QString::fromUtf8(data), document, parseError)) {
+        qInfo().noquote() << "Could not read the identifier: " + (ok ? parseError : error);
+        CreateUID();
+        return;
+    }
+    GlobalVarContainer::UID = document.documentElement().firstChildElement(QStringLiteral("uid")).text();
     BeginHistoryCheck();
 }
 

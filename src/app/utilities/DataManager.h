@@ -25,7 +25,7 @@ public:
 
 private:
     void onUidChecked(bool exists);
-    void onUidLoaded(Event& e);
+    void onUidRead(bool ok, const QByteArray& data, const QString& error);
     void CreateUID();
     void BeginHistoryCheck();
     void onDatabaseOpen(const QSqlError& error);
