@@ -7,9 +7,16 @@ EventDispatcher::~EventDispatcher() {
 
 void EventDispatcher::addOwnListener(const QString& type, const ListenerKey& key, const QObject* guard,
                                      Handler handler) {
-    for (const auto& listener : m_listeners)
-        if (listener.type == type && listener.key == key)
+    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
+        if (it->type != type || it->key != key)
+            continue;
+        if (!it->guarded || it->guard)
             return;
+        // Left by a receiver that was destroyed: a new one now lives at its address.
+        *it->alive = false;
+        m_listeners.erase(it);
+        break;
+    }
     Listener listener{type, key, guard, guard != nullptr, std::move(handler), std::make_shared<bool>(true)};
     m_listeners.push_back(std::move(listener));
 }

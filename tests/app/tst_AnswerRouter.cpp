@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <cstddef>
+#include <new>
 
 namespace {
 const QString LOADED = "Loaded";
@@ -183,6 +185,31 @@ private slots:
         source.answerWith(r1, "nobody");
         source.answerWith(r2, "next");
         QCOMPARE(next.heard, QStringList{"next"});
+    }
+
+    // A screen closed while its answer was due, and a new one of its kind made where it was: the new one
+    // hears its own answer, whether the old request is still due or was answered to nobody.
+    void aReceiverMadeWhereADestroyedOneWasIsHeard_data() {
+        QTest::addColumn<bool>("oldAnswered");
+        QTest::newRow("old request still due") << false;
+        QTest::newRow("old request answered") << true;
+    }
+    void aReceiverMadeWhereADestroyedOneWasIsHeard() {
+        QFETCH(bool, oldAnswered);
+        Source source;
+        alignas(Caller) std::byte place[sizeof(Caller)];
+        auto* gone = new (place) Caller(source);
+        const auto r1 = gone->registerThenCall();
+        gone->~Caller();
+        if (oldAnswered)
+            source.answerWith(r1, "nobody");
+        auto* next = new (place) Caller(source);
+        const auto r2 = next->registerThenCall();
+        QVERIFY(source.hasEventListener(LOADED));
+        source.answerWith(r1, "old");
+        source.answerWith(r2, "new");
+        QCOMPARE(next->heard, QStringList{"new"});
+        next->~Caller();
     }
 
     void aRemovedListenerHearsNothing() {

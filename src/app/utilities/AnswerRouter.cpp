@@ -10,6 +10,8 @@ AnswerRouter::AnswerRouter(RoutedEventDispatcher& source, QObject* context)
 
 void AnswerRouter::add(const QString& type, const Key& key, const QObject* guard,
                        EventDispatcher::Handler handler) {
+    // First, so that a receiver made at the address of a destroyed one is not taken for it.
+    purgeDestroyedReceivers();
     if (auto existing = find(type, key)) {
         // Registered anew after a request that was never answered: it waits for the next one.
         if (!isOutstanding(existing->request)) {
@@ -18,7 +20,6 @@ void AnswerRouter::add(const QString& type, const Key& key, const QObject* guard
         }
         return;
     }
-    purgeDestroyedReceivers();
     auto registration = std::make_shared<Registration>();
     registration->type = type;
     registration->key = key;
