@@ -1,4 +1,6 @@
 #include "GlobalVarContainer.h"
+#include "LogCapture.h"
+#include "TestFiles.h"
 #include "ZUVEvent.h"
 #include "platform/FileRoots.h"
 #include "utilities/DataManager.h"
@@ -24,23 +26,6 @@
 
 namespace {
 const char* const INSERT_HELPER = "ZUV_INSERT_UNTIL_KILLED";
-
-QStringList capturedLog;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
-    capturedLog << message;
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 QByteArray uidFileFor(const QString& uid) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r<data>\r\t  <uid>" + uid.toUtf8() +
@@ -113,6 +98,7 @@ int insertUntilKilled() {
 class tst_DataManager : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LogCapture> m_log;
 
     QString storage(const QString& relative) const { return m_dir->filePath("storage/" + relative); }
 
@@ -151,10 +137,9 @@ private slots:
         FileRoots::setStorageFolder(m_dir->filePath("storage"));
         GlobalVarContainer::UID.clear();
         GlobalVarContainer::DOWNLOADS_ARRAY = {std::make_shared<VideoData>(QJsonObject{})};
-        capturedLog.clear();
-        qInstallMessageHandler(captureLog);
+        m_log = std::make_unique<LogCapture>();
     }
-    void cleanup() { qInstallMessageHandler(nullptr); }
+    void cleanup() { m_log.reset(); }
 
     void firstRunLaysDownTheFolderAndAnIdentifier() {
         QVERIFY(FileRoots::applicationFolder().endsWith("/data"));
@@ -399,7 +384,7 @@ private slots:
         QVERIFY(answered.isEmpty());
         QTRY_COMPARE(answered.size(), heard.size());
         if (insertRefused)
-            QTRY_VERIFY(capturedLog.contains("ZUV Controller Fault refused"));
+            QTRY_VERIFY(m_log->lines().contains("ZUV Controller Fault refused"));
         QTest::qWait(10);
         QCOMPARE(answered, heard);
         QCOMPARE(rowsOf(storage("ZUV/zuv.db"), "SELECT VID FROM videos"),
@@ -413,7 +398,7 @@ private slots:
         int saved = 0;
         manager->addEventListener(ZUVEvent::VIDEO_SAVED, this, [&](Event&) { ++saved; });
         manager->SaveNewVideo(downloadRecord(1));
-        QTRY_VERIFY(capturedLog.contains("ZUV Controller Fault no such table: videos"));
+        QTRY_VERIFY(m_log->lines().contains("ZUV Controller Fault no such table: videos"));
         QTest::qWait(10);
         QCOMPARE(saved, 0);
     }
@@ -443,13 +428,9 @@ private slots:
         QVERIFY(manager);
         QCOMPARE(GlobalVarContainer::UID, QString("1700000000000"));
         QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 0);
-        QVERIFY2(std::any_of(capturedLog.begin(), capturedLog.end(),
-                             [&](const QString& line) { return line.startsWith(logged); }),
-                 qPrintable(capturedLog.join('\n')));
+        QVERIFY2(m_log->count(logged) > 0, qPrintable(m_log->lines().join('\n')));
         if (damage == "folder")
-            QVERIFY(std::any_of(capturedLog.begin(), capturedLog.end(), [](const QString& line) {
-                return line.startsWith("Connection Error Details: ");
-            }));
+            QVERIFY(m_log->count("Connection Error Details: ") > 0);
     }
 
     // A process killed in the middle of its inserts leaves a database that opens and reads, with or
