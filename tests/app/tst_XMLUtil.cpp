@@ -71,14 +71,22 @@ private slots:
         QCOMPARE(XMLUtil::myXML.documentElement().firstChildElement("uid").text(), QString("1700000000000"));
     }
 
+    // A plain name never leaves the application folder, even when the file it climbs to exists.
+    void anUnreadableFileRaisesNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << "missing.xml";
+        QTest::newRow("outside the application folder") << "../outside.xml";
+    }
     void anUnreadableFileRaisesNothing() {
+        QFETCH(QString, name);
+        put(m_folder.filePath("outside.xml"), "<outside/>");
         Listener listener;
         LogCapture log;
-        XMLUtil::LoadMXL("missing.xml");
+        XMLUtil::LoadMXL(name);
         QTRY_COMPARE(log.count("Could not read the XML"), 1);
         settle();
         QVERIFY(listener.roots.isEmpty());
-        QCOMPARE(log.lines().first(), QString("LOADING: missing.xml"));
+        QCOMPARE(log.lines().first(), "LOADING: " + name);
     }
 
     void markupThatDoesNotParseRaisesNothing() {
@@ -112,16 +120,6 @@ private slots:
         QTRY_COMPARE(listener.roots, QStringList{"contact"});
         settle();
         QCOMPARE(listener.roots, QStringList{"contact"});
-    }
-
-    void aPlainNameStaysInTheApplicationFolder() {
-        put(m_folder.filePath("outside.xml"), "<outside/>");
-        Listener listener;
-        LogCapture log;
-        XMLUtil::LoadMXL("../outside.xml");
-        QTRY_COMPARE(log.count("Could not read the XML"), 1);
-        settle();
-        QVERIFY(listener.roots.isEmpty());
     }
 };
 
