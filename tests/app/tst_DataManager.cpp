@@ -1,0 +1,449 @@
+#include "GlobalVarContainer.h"
+#include "ZUVEvent.h"
+#include "platform/FileRoots.h"
+#include "utilities/DataManager.h"
+#include "utilities/LocalFiles.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+const char* const INSERT_HELPER = "ZUV_INSERT_UNTIL_KILLED";
+
+QStringList capturedLog;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+    capturedLog << message;
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray uidFileFor(const QString& uid) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r<data>\r\t  <uid>" + uid.toUtf8() +
+           "</uid>\r</data>";
+}
+
+VideoData downloadRecord(double id, const QString& title = "A video") {
+    VideoData vd(
+        QJsonObject{{"id", id},
+                    {"title", title},
+                    {"video_asset", "https://store.example.com/video/clip" + QString::number(id) + ".mp4"},
+                    {"_thumbnail_id", "2024/01/thumb" + QString::number(id) + ".jpg"},
+                    {"category", 2},
+                    {"segment", 37},
+                    {"date", "2024-01-15 10:00:00"},
+                    {"learn_more_link", "https://example.com/more"}});
+    vd.FILESIZE = 12;
+    return vd;
+}
+
+// Runs SQL on the file directly, on a connection of its own, and closes it again.
+QList<QStringList> rowsOf(const QString& file, const QString& sql) {
+    QList<QStringList> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "inspection");
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql)) {
+                while (query.next()) {
+                    QStringList row;
+                    for (int i = 0; i < query.record().count(); ++i)
+                        row << query.value(i).toString();
+                    rows << row;
+                }
+            } else {
+                rows << QStringList{"<error> " + query.lastError().text()};
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase("inspection");
+    return rows;
+}
+
+// The helper mode of this executable: inserts rows one after another until the process is killed,
+// writing the count of saved rows to standard output after each.
+int insertUntilKilled() {
+    int argc = 1;
+    char name[] = "insert-helper";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    FileRoots::setStorageFolder(qEnvironmentVariable(INSERT_HELPER));
+    DataManager manager;
+    int saved = 0;
+    std::function<void()> insertNext = [&] {
+        manager.addEventListener(ZUVEvent::VIDEO_SAVED, &manager, [&](Event&) {
+            manager.removeEventListener(ZUVEvent::VIDEO_SAVED, &manager);
+            fprintf(stdout, "%d\n", ++saved);
+            fflush(stdout);
+            insertNext();
+        });
+        manager.SaveNewVideo(downloadRecord(saved, QString(2000, u'x')));
+    };
+    manager.addEventListener(ZUVEvent::CONFIG_LOADED, &manager, [&](Event&) { insertNext(); });
+    manager.CheckBaseStorage();
+    return app.exec();
+}
+} // namespace
+
+class tst_DataManager : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString storage(const QString& relative) const { return m_dir->filePath("storage/" + relative); }
+
+    // Runs the storage set-up and waits for its one "Config Loaded".
+    std::unique_ptr<DataManager> start() {
+        auto manager = std::make_unique<DataManager>();
+        int loaded = 0;
+        manager->addEventListener(ZUVEvent::CONFIG_LOADED, this, [&](Event&) { ++loaded; });
+        manager->CheckBaseStorage();
+        [&] { QTRY_COMPARE(loaded, 1); }();
+        if (loaded != 1)
+            return nullptr;
+        manager->removeEventListener(ZUVEvent::CONFIG_LOADED, this);
+        return manager;
+    }
+
+    // Runs one insert or delete and waits for its "Video Saved".
+    bool save(DataManager& manager, const std::function<void()>& request) {
+        int saved = 0;
+        manager.addEventListener(ZUVEvent::VIDEO_SAVED, this, [&](Event&) { ++saved; });
+        request();
+        const bool heard = QTest::qWaitFor([&] { return saved > 0; });
+        manager.removeEventListener(ZUVEvent::VIDEO_SAVED, this);
+        return heard && saved == 1;
+    }
+
+public:
+    static void initMain() {
+        if (qEnvironmentVariableIsSet(INSERT_HELPER))
+            std::exit(insertUntilKilled());
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        FileRoots::setStorageFolder(m_dir->filePath("storage"));
+        GlobalVarContainer::UID.clear();
+        GlobalVarContainer::DOWNLOADS_ARRAY = {std::make_shared<VideoData>(QJsonObject{})};
+        capturedLog.clear();
+        qInstallMessageHandler(captureLog);
+    }
+    void cleanup() { qInstallMessageHandler(nullptr); }
+
+    void firstRunLaysDownTheFolderAndAnIdentifier() {
+        QVERIFY(FileRoots::applicationFolder().endsWith("/data"));
+        QVERIFY(QFile::exists(LocalFiles::packagedZuvFolder() + "/zuv.db"));
+        QVERIFY(!QFile::exists(LocalFiles::packagedZuvFolder() + "/zuv.sql"));
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+
+        auto manager = std::make_unique<DataManager>();
+        int loaded = 0;
+        manager->addEventListener(ZUVEvent::CONFIG_LOADED, this, [&](Event&) {
+            ++loaded;
+            QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 0);
+            QVERIFY(!GlobalVarContainer::UID.isEmpty());
+        });
+        manager->CheckBaseStorage();
+        QCOMPARE(loaded, 0);
+        QTRY_COMPARE(loaded, 1);
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+        const QString uid = GlobalVarContainer::UID;
+        QVERIFY2(QRegularExpression("^[0-9]{13}$").match(uid).hasMatch(), qPrintable(uid));
+        QVERIFY(uid.toLongLong() >= before && uid.toLongLong() <= after);
+        QCOMPARE(contentOf(storage("ZUV/uid.xml")), uidFileFor(uid));
+        QCOMPARE(rowsOf(storage("ZUV/zuv.db"), "SELECT count(*) FROM videos"), QList<QStringList>{{"0"}});
+        QVERIFY(!QFile::exists(storage("ZUV/zuv.sql")));
+        QTest::qWait(10);
+        QCOMPARE(loaded, 1);
+    }
+
+    void laterRunReadsTheIdentifierAndTheRows() {
+        QString uid;
+        {
+            auto first = start();
+            QVERIFY(first);
+            uid = GlobalVarContainer::UID;
+            QVERIFY(save(*first, [&] { first->SaveNewVideo(downloadRecord(5)); }));
+        }
+        const QByteArray uidFile = contentOf(storage("ZUV/uid.xml"));
+        GlobalVarContainer::UID.clear();
+
+        auto second = start();
+        QVERIFY(second);
+        QCOMPARE(GlobalVarContainer::UID, uid);
+        QCOMPARE(contentOf(storage("ZUV/uid.xml")), uidFile);
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY[0]->ID, 5.0);
+        QVERIFY(capturedLog.contains("LOADING: " + storage("ZUV/uid.xml")));
+    }
+
+    // The template left by a first run that ended between the copy and the write.
+    void anEmptyIdentifierStaysEmpty() {
+        put(storage("ZUV/uid.xml"), contentOf(LocalFiles::packagedZuvFolder() + "/uid.xml"));
+        QVERIFY(QFile::copy(LocalFiles::packagedZuvFolder() + "/zuv.db", storage("ZUV/zuv.db")));
+        GlobalVarContainer::UID = "stale";
+        auto manager = start();
+        QVERIFY(manager);
+        QCOMPARE(GlobalVarContainer::UID, QString(""));
+        QCOMPARE(contentOf(storage("ZUV/uid.xml")), contentOf(LocalFiles::packagedZuvFolder() + "/uid.xml"));
+    }
+
+    // A lost "uid.xml" makes a new identifier but must not replace the downloads with the empty template.
+    void aLostIdentifierKeepsTheDownloads() {
+        {
+            auto first = start();
+            QVERIFY(first);
+            QVERIFY(save(*first, [&] { first->SaveNewVideo(downloadRecord(9)); }));
+        }
+        put(LocalFiles::videoFile("clip9.mp4"), "video bytes");
+        put(LocalFiles::thumbFile("thumb9.jpg"), "picture bytes");
+        QVERIFY(QFile::remove(storage("ZUV/uid.xml")));
+
+        auto second = start();
+        QVERIFY(second);
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY[0]->ID, 9.0);
+        QCOMPARE(contentOf(storage("ZUV/Videos/clip9.mp4")), QByteArray("video bytes"));
+        QCOMPARE(contentOf(storage("ZUV/Thumbs/thumb9.jpg")), QByteArray("picture bytes"));
+        QCOMPARE(contentOf(storage("ZUV/uid.xml")), uidFileFor(GlobalVarContainer::UID));
+    }
+
+    void aRowReadsBackAsTheRecordStored() {
+        auto manager = start();
+        QVERIFY(manager);
+        VideoData vd(QJsonObject{{"id", "314"},
+                                 {"title", "Rock 'n' Roll\"s"},
+                                 {"video_asset", "https://store.example.com/video/My%20Clip.mp4"},
+                                 {"_thumbnail_id", "2024/01/My%20Thumb.jpg"},
+                                 {"segment", 37},
+                                 {"date", "2024-01-15 10:00:00"},
+                                 {"learn_more_link", "https://example.com/more"}});
+        vd.TAGS_STRING = "Alpha ~ Beta ~ ";
+        vd.FILESIZE = 35;
+        QVERIFY(std::isnan(vd.CATEGORY));
+        QVERIFY(save(*manager, [&] { manager->SaveNewVideo(vd); }));
+
+        QCOMPARE(
+            rowsOf(storage("ZUV/zuv.db"),
+                   "SELECT Title, Path, Thumb, Category, Segment, Tags, VID, Pub_date, Filesize, share_link, "
+                   "info_link, typeof(VID) FROM videos"),
+            QList<QStringList>(
+                {{"Rock 'n' Roll\"s", "My%20Clip.mp4", "My%20Thumb.jpg", "NaN", "37", "Alpha ~ Beta ~ ",
+                  "314", "2024-01-15 10:00:00", "35", vd.SHARE_LINK, "https://example.com/more", "text"}}));
+
+        manager.reset();
+        manager = start();
+        QVERIFY(manager);
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
+        const VideoData& back = *GlobalVarContainer::DOWNLOADS_ARRAY[0];
+        QCOMPARE(back.TITLE, vd.TITLE);
+        QCOMPARE(back.FILENAME, storage("ZUV/Videos/My Clip.mp4"));
+        QCOMPARE(back.THUMBNAIL, storage("ZUV/Thumbs/My Thumb.jpg"));
+        QVERIFY(std::isnan(back.CATEGORY));
+        QCOMPARE(back.SEGMENTS, 37.0);
+        QCOMPARE(back.TAGS, QJsonArray({"Alpha", "Beta", ""}));
+        QCOMPARE(back.TAGS_STRING, QString(""));
+        QCOMPARE(back.ID, 314.0);
+        QCOMPARE(back.PUBLISH_DATE, vd.PUBLISH_DATE);
+        QCOMPARE(back.FILESIZE, 35.0);
+        QCOMPARE(back.SHARE_LINK, vd.SHARE_LINK);
+        QCOMPARE(back.LINK, vd.LINK);
+        QVERIFY(!back.FEATURED);
+        QVERIFY(back.SEARCH_WORDS.isEmpty());
+    }
+
+    void rowsComeBackInInsertionOrder() {
+        auto manager = start();
+        QVERIFY(manager);
+        for (double id : {30, 10, 20})
+            QVERIFY(save(*manager, [&] { manager->SaveNewVideo(downloadRecord(id)); }));
+        manager.reset();
+        manager = start();
+        QVERIFY(manager);
+        QList<double> ids;
+        for (const auto& record : GlobalVarContainer::DOWNLOADS_ARRAY)
+            ids << record->ID;
+        QCOMPARE(ids, QList<double>({30, 10, 20}));
+    }
+
+    void deleteRemovesEveryRowOfTheId() {
+        auto manager = start();
+        QVERIFY(manager);
+        for (double id : {7, 8, 7})
+            QVERIFY(save(*manager, [&] { manager->SaveNewVideo(downloadRecord(id)); }));
+
+        QVERIFY(save(*manager, [&] { manager->DeleteVideo(7); }));
+        QCOMPARE(rowsOf(storage("ZUV/zuv.db"), "SELECT VID FROM videos"), QList<QStringList>{{"8"}});
+        QVERIFY(save(*manager, [&] { manager->DeleteVideo(99); }));
+        QCOMPARE(rowsOf(storage("ZUV/zuv.db"), "SELECT VID FROM videos"), QList<QStringList>{{"8"}});
+    }
+
+    // The download queue and the list screen each register just before (or just after) their request
+    // and must hear only of their own statement, once. A refused insert shows whether the answer of the
+    // delete reaches the queue as well.
+    void overlappingRequestsAnswerTheirOwnCallers_data() {
+        QTest::addColumn<bool>("insertFirst");
+        QTest::addColumn<bool>("insertRefused");
+        QTest::addColumn<bool>("registerAfterTheCall");
+        QTest::addColumn<QStringList>("heard");
+        QTest::newRow("insert, then delete") << true << false << false << QStringList{"insert", "delete"};
+        QTest::newRow("delete, then insert") << false << false << false << QStringList{"delete", "insert"};
+        QTest::newRow("refused insert, then delete") << true << true << false << QStringList{"delete"};
+        QTest::newRow("delete, then refused insert") << false << true << false << QStringList{"delete"};
+        QTest::newRow("registered after the calls") << true << true << true << QStringList{"delete"};
+    }
+    void overlappingRequestsAnswerTheirOwnCallers() {
+        QFETCH(bool, insertFirst);
+        QFETCH(bool, insertRefused);
+        QFETCH(bool, registerAfterTheCall);
+        QFETCH(QStringList, heard);
+        auto manager = start();
+        QVERIFY(manager);
+        QVERIFY(save(*manager, [&] { manager->SaveNewVideo(downloadRecord(1)); }));
+        QCOMPARE(rowsOf(storage("ZUV/zuv.db"),
+                        "CREATE TRIGGER refuse BEFORE INSERT ON videos WHEN NEW.VID = '666' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                 QList<QStringList>{});
+
+        QObject queue, listScreen;
+        QStringList answered;
+        auto request = [&](QObject* caller, const QString& name, const std::function<void()>& call) {
+            auto listen = [&, caller, name] {
+                manager->addEventListener(ZUVEvent::VIDEO_SAVED, caller, [&, caller, name](Event&) {
+                    manager->removeEventListener(ZUVEvent::VIDEO_SAVED, caller);
+                    answered << name;
+                });
+            };
+            if (!registerAfterTheCall)
+                listen();
+            call();
+            if (registerAfterTheCall)
+                listen();
+        };
+        auto insert = [&] {
+            request(&queue, "insert",
+                    [&] { manager->SaveNewVideo(downloadRecord(insertRefused ? 666 : 2)); });
+        };
+        auto remove = [&] { request(&listScreen, "delete", [&] { manager->DeleteVideo(1); }); };
+        if (insertFirst) {
+            insert();
+            remove();
+        } else {
+            remove();
+            insert();
+        }
+        QVERIFY(answered.isEmpty());
+        QTRY_COMPARE(answered.size(), heard.size());
+        if (insertRefused)
+            QTRY_VERIFY(capturedLog.contains("ZUV Controller Fault refused"));
+        QTest::qWait(10);
+        QCOMPARE(answered, heard);
+        QCOMPARE(rowsOf(storage("ZUV/zuv.db"), "SELECT VID FROM videos"),
+                 insertRefused ? QList<QStringList>{} : QList<QStringList>{{"2"}});
+    }
+
+    void aFailedStatementIsLoggedAndAnswersNobody() {
+        auto manager = start();
+        QVERIFY(manager);
+        QCOMPARE(rowsOf(storage("ZUV/zuv.db"), "DROP TABLE videos"), QList<QStringList>{});
+        int saved = 0;
+        manager->addEventListener(ZUVEvent::VIDEO_SAVED, this, [&](Event&) { ++saved; });
+        manager->SaveNewVideo(downloadRecord(1));
+        QTRY_VERIFY(capturedLog.contains("ZUV Controller Fault no such table: videos"));
+        QTest::qWait(10);
+        QCOMPARE(saved, 0);
+    }
+
+    // Start-up goes on with no downloads rather than waiting for ever.
+    void anUnusableDatabaseStillEndsInConfigLoaded_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("does not open") << "folder"
+                                       << "Connection Error Message: ";
+        QTest::newRow("no table") << "empty"
+                                  << "ZUV Controller Fault no such table: videos";
+        QTest::newRow("not a database") << "garbage"
+                                        << "ZUV Controller Fault file is not a database";
+    }
+    void anUnusableDatabaseStillEndsInConfigLoaded() {
+        QFETCH(QString, damage);
+        QFETCH(QString, logged);
+        put(storage("ZUV/uid.xml"), uidFileFor("1700000000000"));
+        const QString db = storage("ZUV/zuv.db");
+        if (damage == "folder")
+            QVERIFY(QDir().mkpath(db + "/inside"));
+        else
+            put(db, damage == "garbage" ? QByteArray(4096, 'g') : QByteArray());
+
+        auto manager = start();
+        QVERIFY(manager);
+        QCOMPARE(GlobalVarContainer::UID, QString("1700000000000"));
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 0);
+        QVERIFY2(std::any_of(capturedLog.begin(), capturedLog.end(),
+                             [&](const QString& line) { return line.startsWith(logged); }),
+                 qPrintable(capturedLog.join('\n')));
+        if (damage == "folder")
+            QVERIFY(std::any_of(capturedLog.begin(), capturedLog.end(), [](const QString& line) {
+                return line.startsWith("Connection Error Details: ");
+            }));
+    }
+
+    // A process killed in the middle of its inserts leaves a database that opens and reads, with or
+    // without the row it was writing.
+    void aKilledProcessLeavesAReadableDatabase() {
+        for (int round = 1; round <= 3; ++round) {
+            QProcess helper;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(INSERT_HELPER, m_dir->filePath("storage"));
+            helper.setProcessEnvironment(environment);
+            helper.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(helper.waitForStarted());
+            int reported = 0;
+            while (reported < 20 * round && helper.waitForReadyRead(30000))
+                while (helper.canReadLine())
+                    reported = helper.readLine().trimmed().toInt();
+            QVERIFY2(reported >= 20 * round, qPrintable(helper.readAllStandardError()));
+            helper.kill();
+            QVERIFY(helper.waitForFinished());
+            QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+
+            QCOMPARE(rowsOf(storage("ZUV/zuv.db"), "PRAGMA integrity_check"), QList<QStringList>{{"ok"}});
+            const auto count = rowsOf(storage("ZUV/zuv.db"), "SELECT count(*) FROM videos");
+            QCOMPARE(count.size(), 1);
+            QVERIFY(count[0][0].toInt() >= reported);
+        }
+        auto manager = start();
+        QVERIFY(manager);
+        QVERIFY(GlobalVarContainer::DOWNLOADS_ARRAY.size() >= 60);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DataManager)
+#include "tst_DataManager.moc"

@@ -1,0 +1,70 @@
+#include "utilities/VideoDatabase.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+class tst_VideoDatabase : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void requestsRunInOrderAndAnswerOnTheUiThread() {
+        VideoDatabase database;
+        QStringList answers;
+        const QThread* uiThread = QThread::currentThread();
+        auto noted = [&](const QString& name) {
+            return [&, name](const QSqlError& error) {
+                QCOMPARE(QThread::currentThread(), uiThread);
+                answers << name + (error.isValid() ? " failed" : "");
+            };
+        };
+        database.open(m_dir.filePath("order.db"), noted("open"));
+        database.execute("CREATE TABLE t (v TEXT)", {}, noted("create"));
+        for (int i = 0; i < 50; ++i)
+            database.execute("INSERT INTO t (v) VALUES (?)", {QString::number(i)},
+                             [&answers](const QSqlError&) { answers << "insert"; });
+        database.execute("INSERT INTO missing (v) VALUES (?)", {"x"}, noted("bad insert"));
+        QStringList values;
+        database.select("SELECT v, ? FROM t", {"bound"},
+                        [&](const VideoDatabase::Rows& rows, const QSqlError& error) {
+                            QVERIFY(!error.isValid());
+                            for (const QSqlRecord& row : rows)
+                                values << row.value("v").toString() + row.value(1).toString();
+                            answers << "select";
+                        });
+        QVERIFY(answers.isEmpty());
+        QTRY_COMPARE(answers.size(), 54);
+        QCOMPARE(answers.mid(0, 2), QStringList({"open", "create"}));
+        QCOMPARE(answers.mid(52), QStringList({"bad insert failed", "select"}));
+        QCOMPARE(values.size(), 50);
+        QCOMPARE(values.first(), QString("0bound"));
+        QCOMPARE(values.last(), QString("49bound"));
+    }
+
+    void aStatementBeforeTheOpenFails() {
+        VideoDatabase database;
+        QSqlError answer;
+        bool answered = false;
+        database.execute("SELECT 1", {}, [&](const QSqlError& error) {
+            answer = error;
+            answered = true;
+        });
+        QTRY_VERIFY(answered);
+        QCOMPARE(answer.type(), QSqlError::ConnectionError);
+    }
+
+    void noAnswerAfterTheDatabaseIsGone() {
+        bool answered = false;
+        {
+            VideoDatabase database;
+            database.open(m_dir.filePath("gone.db"), [&](const QSqlError&) { answered = true; });
+        }
+        QTest::qWait(10);
+        QVERIFY(!answered);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_VideoDatabase)
+#include "tst_VideoDatabase.moc"
