@@ -8,6 +8,9 @@ seconds=${1:-60}
 shift || true
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 
+# Not part of CI, so not in setup.sh: Debian's clang brings libFuzzer (libclang-rt-14-dev).
+command -v clang++ >/dev/null || { echo "fuzzing needs clang: apt-get install -y clang" >&2; exit 1; }
+
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for source in fuzz/fuzz_*.cpp; do

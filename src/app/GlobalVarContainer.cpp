@@ -1,5 +1,7 @@
 #include "GlobalVarContainer.h"
 
+#include "platform/DisplayNode.h"
+
 #include "platform/NativeExtensions.h"
 #include "platform/SystemInfo.h"
 #include "utilities/ValueConversion.h"
@@ -49,6 +51,11 @@ bool GlobalVarContainer::Validate(const QString& text, const QString& /*s*/, dou
     if (!valid)
         qInfo().noquote() << "FIELD NOT VALID";
     return valid;
+}
+
+void GlobalVarContainer::ChangeColor(DisplayNode* mc, QRgb color, double a) {
+    mc->setTint(QColor::fromRgb(color));
+    mc->setAlpha(a);
 }
 
 bool GlobalVarContainer::DetectIOSNotch() {

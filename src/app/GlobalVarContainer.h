@@ -4,6 +4,7 @@
 #include "VideoData.h"
 #include "taxonomies/Taxonomy.h"
 
+#include <QColor>
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -12,6 +13,7 @@
 
 class ConnectionMonitor;
 class DataManager;
+class DisplayNode;
 class DownloadQueue;
 class Main;
 class MainInterface;
@@ -65,6 +67,8 @@ public:
     static bool isValidEmail(const QString& email);
     static bool Validate(const QString& text, const QString& s = QString(), double min = 0);
     static bool DetectIOSNotch();
+    // Paints every visible pixel of mc in color, keeping its shape and transparency, then sets its alpha.
+    static void ChangeColor(DisplayNode* mc, QRgb color, double a = 1);
 
     // a: the catalogue size, then the category, segment and tag lists of "taxonomy-api.php".
     static void ParseTaxonomies(const QJsonArray& a);

@@ -53,7 +53,8 @@ Tween::Tween(QObject* target, double seconds, TweenVars vars)
 }
 
 void Tween::dropProperties(const QList<QPair<QByteArray, double>>& taken) {
-    for (const auto& [property, value] : taken) {
+    for (const auto& takenEntry : taken) {
+        const QByteArray& property = takenEntry.first;
         m_vars.to.removeIf([&](const auto& entry) { return entry.first == property; });
         m_tracks.removeIf([&](const Track& track) { return track.property == property; });
     }

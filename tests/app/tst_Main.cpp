@@ -1,6 +1,7 @@
 #include "GlobalVarContainer.h"
 #include "Main.h"
 #include "TestPaths.h"
+#include "platform/RectNode.h"
 #include "platform/Stage.h"
 #include "platform/Symbol.h"
 #include "platform/SymbolLibrary.h"
@@ -57,6 +58,21 @@ private slots:
         QFETCH(double, total);
         QFETCH(int, pages);
         QCOMPARE(Main::pageCount(total), pages);
+    }
+
+    void changeColorPaintsVisiblePixelsAndKeepsTransparency() {
+        DisplayNode badge;
+        new RectNode(10, 10, Qt::blue, &badge);
+        auto* half = new RectNode(10, 10, QColor(0, 255, 0, 128), &badge);
+        half->setX(10);
+        GlobalVarContainer::ChangeColor(&badge, 0xFF0000, 0.5);
+        QCOMPARE(badge.alpha(), 0.5);
+        const QImage image = badge.drawToImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(QColor(image.pixel(5, 5)), QColor(255, 0, 0));
+        const QColor translucent = image.pixelColor(15, 5);
+        QCOMPARE(translucent.red(), 255);
+        QCOMPARE(translucent.green(), 0);
+        QVERIFY(qAbs(translucent.alpha() - 128) <= 1);
     }
 
     void launchPictureCoversTheWindow_data() {

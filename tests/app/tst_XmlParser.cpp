@@ -49,6 +49,14 @@ private slots:
         QCOMPARE(data.text(), dataText);
     }
 
+    void deepEnoughForEveryAnswer() {
+        QDomDocument document;
+        QString error;
+        QVERIFY(XmlParser::parse(QString("<a>").repeated(256) + "x" + QString("</a>").repeated(256), document,
+                                 error));
+        QCOMPARE(document.documentElement().text(), QString("x"));
+    }
+
     void markupThatIsNotOneElementFails_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("two elements") << "<a/><b/>";
@@ -56,6 +64,7 @@ private slots:
         QTest::newRow("unclosed") << "<r><data>1</r>";
         QTest::newRow("a lone angle bracket") << "1 < 2";
         QTest::newRow("cut short") << "<r><data>";
+        QTest::newRow("nested too deep") << QString("<a>").repeated(20000) + QString("</a>").repeated(20000);
     }
     void markupThatIsNotOneElementFails() {
         QFETCH(QString, text);

@@ -1,0 +1,109 @@
+#include "StartedApp.h"
+
+#include "GlobalVarContainer.h"
+#include "Main.h"
+#include "MainInterface.h"
+#include "TestPaths.h"
+#include "ZUVEvent.h"
+#include "platform/FileRoots.h"
+#include "platform/ReachabilityMonitor.h"
+#include "platform/Settings.h"
+#include "platform/Stage.h"
+#include "platform/SymbolLibrary.h"
+#include "platform/SystemInfo.h"
+#include "platform/Ticker.h"
+#include "utilities/ConnectionMonitor.h"
+#include "utilities/DataManager.h"
+
+#include <QProcessEnvironment>
+#include <QTest>
+#include <algorithm>
+
+namespace {
+constexpr int ANSWER_WAIT_MS = 20000;
+constexpr double STEP_MS = 100;
+
+void resetState() {
+    using G = GlobalVarContainer;
+    G::MainStage = nullptr;
+    G::MainBase = nullptr;
+    G::MAIN_INTERFACE = nullptr;
+    G::NET_MONITOR = nullptr;
+    G::DATAMANAGER = nullptr;
+    G::PHP_UTIL = nullptr;
+    G::DOWNLOAD_QUEUE = nullptr;
+    G::OS_TYPE = "DESKTOP";
+    G::UID.clear();
+    G::TOTAL_POSTS = 0;
+    G::CATEGORIES.clear();
+    G::SEGMENTS.clear();
+    G::TAGS.clear();
+    G::VIDEOS.clear();
+    G::FEATURED_VIDEOS.clear();
+    G::LIKES.clear();
+    G::LIKED_VIDEOS.clear();
+    G::DOWNLOADS_ARRAY.clear();
+    G::VIDEO_HISTORY.clear();
+}
+} // namespace
+
+StartedApp::StartedApp(const QString& runtime, const QString& path, const QString& probe,
+                       const QString& root) {
+    Ticker::instance().useVirtualTime();
+    SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
+    Settings::setCurrent(Settings::load({"zuv", "--path", path, "--probe", probe}, QProcessEnvironment()));
+    GlobalVarContainer::PATH = path;
+    FileRoots::placeUnder(root);
+    SystemInfo::setRuntimeVersion(runtime);
+    resetState();
+
+    m_stage = std::make_unique<Stage>(QSize(1, 1));
+    m_main = new Main(m_stage.get());
+    m_stage->root()->addChild(m_main);
+    m_stage->resize({540, 960});
+    watchReports();
+}
+
+StartedApp::~StartedApp() {
+    m_stage.reset();
+    resetState();
+}
+
+// Main hears "Config Loaded" first and builds the watch; the first report comes later, over the network.
+void StartedApp::watchReports() {
+    GlobalVarContainer::DATAMANAGER->addEventListener(ZUVEvent::CONFIG_LOADED, this, [this](Event&) {
+        GlobalVarContainer::NET_MONITOR->addEventListener(ZUVEvent::NET_STATUS_CHANGED, this, [this](Event&) {
+            ++m_reports;
+            m_lastReportAt = Ticker::instance().now();
+        });
+    });
+}
+
+bool StartedApp::waitForReport() {
+    const int before = m_reports;
+    return QTest::qWaitFor([&] { return m_reports > before; }, ANSWER_WAIT_MS);
+}
+
+bool StartedApp::waitForInterface() {
+    return QTest::qWaitFor([] { return GlobalVarContainer::MAIN_INTERFACE != nullptr; }, ANSWER_WAIT_MS);
+}
+
+bool StartedApp::askProbeNow() {
+    ReachabilityMonitor* monitor = GlobalVarContainer::NET_MONITOR->reachabilityMonitor();
+    monitor->stop();
+    monitor->start();
+    return waitForReport();
+}
+
+bool StartedApp::advance(double ms) {
+    Ticker& ticker = Ticker::instance();
+    const double end = ticker.now() + ms;
+    while (ticker.now() < end) {
+        ticker.advance(std::min(STEP_MS, end - ticker.now()));
+        const bool pollDue =
+            m_reports > 0 && ticker.now() >= m_lastReportAt + ConnectionMonitor::POLL_INTERVAL_MS;
+        if (pollDue && !waitForReport())
+            return false;
+    }
+    return true;
+}
