@@ -361,8 +361,16 @@ void Main::RemoveLaunchScreen() {
 }
 
 void Main::ShowDLMessage(const QString& s) {
+    showDownloadNotice(s + "<br/>has completed downloading");
+}
+
+void Main::ShowDLFailedMessage(const QString& s) {
+    showDownloadNotice(s + "<br/>could not be downloaded");
+}
+
+void Main::showDownloadNotice(const QString& html) {
     TextField* title = m_downloadMessenger->textField("title_txt");
-    title->setHtmlText(s + "<br/>has completed downloading");
+    title->setHtmlText(html);
     Tween::killTweensOf(m_downloadMessenger);
     m_downloadMessenger->setAlpha(1);
     m_downloadMessenger->setVisible(true);

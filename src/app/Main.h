@@ -36,6 +36,8 @@ public:
     void onShowTerms();
     void onShowContact();
     void ShowDLMessage(const QString& s);
+    // The same notice for a download that failed.
+    void ShowDLFailedMessage(const QString& s);
     // Turns a reported change of connectivity into a mode change of the interface.
     void NetStatusChange();
 
@@ -99,6 +101,7 @@ private:
     void onPostsLoaded(Event& e);
     void AddInterface();
 
+    void showDownloadNotice(const QString& html);
     void onCloseContact(Event& e);
     void onCloseTerms(Event& e);
     void addOnTop(DisplayNode* layer);
