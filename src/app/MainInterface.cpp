@@ -15,6 +15,8 @@
 #include "utilities/ConnectionMonitor.h"
 #include "utilities/DownloadQueue.h"
 
+#include <QDebug>
+
 namespace {
 bool readNetStatus() {
     return GlobalVarContainer::NET_MONITOR && GlobalVarContainer::NET_MONITOR->GetStatus();
@@ -28,6 +30,8 @@ MainInterface::MainInterface()
     header->setParent(this);
     cover->setParent(this);
     init();
+    // The queue of an interface built before, which is gone or about to go.
+    delete GlobalVarContainer::DOWNLOAD_QUEUE;
     GlobalVarContainer::DOWNLOAD_QUEUE = new DownloadQueue();
 }
 
@@ -37,6 +41,8 @@ void MainInterface::init() {
     const QSizeF design = header->designSize();
     header->setScaleXY(design.width() > 0 ? sw / design.width() : 1);
     GlobalVarContainer::HEADER_HEIGHT = design.height() * header->scaleY();
+    if (GlobalVarContainer::OS_TYPE == "IOS" && GlobalVarContainer::DetectIOSNotch())
+        qInfo().noquote() << "NOTCH: THE HEADER STAYS AT THE TOP";
 
     NET_STATUS = readNetStatus();
     if (NET_STATUS) {

@@ -8,21 +8,25 @@
 #include "TestPaths.h"
 #include "ZUVEvent.h"
 #include "platform/DisplayEvent.h"
+#include "platform/FileRoots.h"
 #include "platform/PointerEvent.h"
 #include "platform/ReachabilityMonitor.h"
 #include "platform/Settings.h"
 #include "platform/Stage.h"
 #include "platform/Symbol.h"
 #include "platform/SymbolLibrary.h"
+#include "platform/SystemInfo.h"
 #include "platform/Ticker.h"
 #include "screens/DownloadsScreen.h"
 #include "screens/HomeScreen.h"
 #include "screens/TaxonomyScreen.h"
 #include "screens/VideoScreen.h"
 #include "utilities/ConnectionMonitor.h"
+#include "utilities/DownloadQueue.h"
 
 #include <QHash>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -72,6 +76,7 @@ class tst_MainInterface : public QObject {
     Q_OBJECT
     Ticker& ticker = Ticker::instance();
     ContentServerFixture server;
+    QTemporaryDir root;
     std::unique_ptr<Stage> stage;
     Main* main = nullptr;
     MainInterface* mi = nullptr;
@@ -259,6 +264,8 @@ private slots:
     void initTestCase() {
         ticker.useVirtualTime();
         SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
+        QVERIFY(root.isValid());
+        FileRoots::placeUnder(root.path());
         QVERIFY(server.start());
         Settings::setCurrent(Settings::load({"zuv", "--probe", server.probeUrl()}, QProcessEnvironment()));
     }
@@ -298,7 +305,10 @@ private slots:
         QFETCH(QString, state);
         G::ScreenW = width;
         useProbe(online);
-        DownloadQueue* previousQueue = G::DOWNLOAD_QUEUE;
+        build();
+        // Each interface brings a queue of its own in place of the one before.
+        QPointer<DownloadQueue> previousQueue = G::DOWNLOAD_QUEUE;
+        QVERIFY(previousQueue);
         build();
         QCOMPARE(describe(), state);
         checkBookkeeping();
@@ -307,7 +317,7 @@ private slots:
         QCOMPARE(mi->header->scaleY(), width / 540.0);
         QCOMPARE(G::HEADER_HEIGHT, 90.0 * width / 540);
         QCOMPARE(mi->header->pos(), QPointF(0, 0));
-        QVERIFY(G::DOWNLOAD_QUEUE && G::DOWNLOAD_QUEUE != previousQueue);
+        QVERIFY(G::DOWNLOAD_QUEUE && previousQueue.isNull());
         if (!online)
             QVERIFY(mi->downloadsScreen->videos == &G::DOWNLOADS_ARRAY);
 
@@ -319,6 +329,19 @@ private slots:
         for (DisplayNode* button : {mi->header->btnBack, mi->header->btn_downloads, mi->header->btn_likes,
                                     mi->header->btn_sideMenu, mi->header->btn_search})
             QVERIFY(button->handCursor());
+    }
+
+    void notchOnIOSIsOnlyLogged() {
+        G::OS_TYPE = "IOS";
+        SystemInfo::setOsDescription("iOS 16.1 (iPhone10,3)");
+        QTest::ignoreMessage(QtInfoMsg, "NOTCH DEVICE: iPhone X");
+        QTest::ignoreMessage(QtInfoMsg, "NOTCH: THE HEADER STAYS AT THE TOP");
+        build();
+        G::OS_TYPE = "DESKTOP";
+        SystemInfo::setOsDescription(SystemInfo::defaultOsDescription());
+        QCOMPARE(mi->header->pos(), QPointF(0, 0));
+        QCOMPARE(G::HEADER_HEIGHT, 90.0);
+        QCOMPARE(mi->home->y(), 90.0);
     }
 
     void pathsAndTransitions_data() {
