@@ -338,7 +338,7 @@ private slots:
         QTest::ignoreMessage(QtInfoMsg, "NOTCH: THE HEADER STAYS AT THE TOP");
         build();
         G::OS_TYPE = "DESKTOP";
-        SystemInfo::setOsDescription(SystemInfo::defaultOsDescription());
+        SystemInfo::setOsDescription(QString());
         QCOMPARE(mi->header->pos(), QPointF(0, 0));
         QCOMPARE(G::HEADER_HEIGHT, 90.0);
         QCOMPARE(mi->home->y(), 90.0);
