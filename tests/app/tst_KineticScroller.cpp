@@ -367,6 +367,12 @@ private slots:
         ticker.advanceFrames(10);
         QCOMPARE(view.content->y(), stopped);
         QVERIFY(view.scroller->IS_DRAGGING());
+
+        // Torn down: presses start nothing any more.
+        view.scroller->stopListeningForPresses();
+        flick(Owner::VideoScreen, view, {270, 500}, 30);
+        ticker.advanceFrames(10);
+        QCOMPARE(view.content->y(), stopped);
     }
 
     void hookSeesEveryFollowAndThrowStep() {
