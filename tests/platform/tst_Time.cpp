@@ -149,6 +149,40 @@ private slots:
         ticker.advance(2000);
         QVERIFY(!completed);
     }
+
+    // Also when no frame comes any more, as when the clock stops with the target's window.
+    void tweenEndsWithItsTargetWithoutAFrame_data() {
+        QTest::addColumn<double>("delay");
+        QTest::newRow("waiting for its delay") << 4.0;
+        QTest::newRow("running") << 0.0;
+    }
+    void tweenEndsWithItsTargetWithoutAFrame() {
+        QFETCH(double, delay);
+        auto* node = new RectNode(10, 10, Qt::red);
+        TweenVars vars;
+        vars.to = {{"alpha", 0}};
+        vars.delay = delay;
+        QPointer<Tween> tween = Tween::to(node, 1, vars);
+        ticker.advanceFrames(1);
+        delete node;
+        QVERIFY(tween.isNull());
+    }
+
+    void targetDestroyedByItsOwnTweenEndsTheTweenSafely() {
+        auto* node = new RectNode(10, 10, Qt::red);
+        TweenVars vars;
+        vars.to = {{"x", 10}};
+        int updates = 0;
+        vars.onUpdate = [&] {
+            ++updates;
+            delete node;
+        };
+        QPointer<Tween> tween = Tween::to(node, 1, vars);
+        ticker.advanceFrames(3);
+        QCOMPARE(updates, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(tween.isNull());
+    }
 };
 
 QTEST_MAIN(tst_Time)
