@@ -5,11 +5,14 @@
 #include "utilities/CachedImage.h"
 #include "utilities/ImageCacheFolder.h"
 #include "utilities/LoadedImageEvent.h"
+#include "utilities/NetworkAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 namespace {
@@ -204,6 +207,21 @@ private slots:
         QCOMPARE(shownImage(view).size(), QSize(1000, 563));
         QVERIFY(m_images->waitUntilIdle());
         QCOMPARE(QImageReader(file).size(), QSize(360, 202));
+    }
+
+    void aViewGoneMidTransferLeavesNoRequestBehind() {
+        QVERIFY(m_server.setFault("wp-content/uploads/" + WIDE, "stall"));
+        const auto liveRequests = [] {
+            return NetworkAccess::manager().findChildren<QNetworkReply*>().size();
+        };
+        const qsizetype before = liveRequests();
+        {
+            CachedImage view;
+            view.SetImage(address(WIDE));
+            QTRY_COMPARE(requestsFor(WIDE), 1);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(liveRequests(), before);
     }
 
     void theCompletionRisesThroughTheDisplayTree() {

@@ -3,8 +3,11 @@
 #include "platform/Ticker.h"
 #include "utilities/LoadedImage.h"
 #include "utilities/LoadedImageEvent.h"
+#include "utilities/NetworkAccess.h"
 
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -145,6 +148,21 @@ private slots:
         QCOMPARE(requestsFor(HD), 2);
         QCOMPARE(view.origW, 1280);
         QCOMPARE(heard.timeout, 0);
+    }
+
+    void aViewGoneMidTransferLeavesNoRequestBehind() {
+        QVERIFY(m_server.setFault("wp-content/uploads/" + HD, "stall"));
+        const auto liveRequests = [] {
+            return NetworkAccess::manager().findChildren<QNetworkReply*>().size();
+        };
+        const qsizetype before = liveRequests();
+        {
+            LoadedImage view;
+            view.loadImage(address(HD));
+            QTRY_COMPARE(requestsFor(HD), 1);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(liveRequests(), before);
     }
 
     void theCompletionRisesThroughTheDisplayTree() {

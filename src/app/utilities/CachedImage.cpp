@@ -18,6 +18,10 @@
 
 CachedImage::CachedImage() = default;
 
+CachedImage::~CachedImage() {
+    stopLoading();
+}
+
 void CachedImage::SetImage(const QString& s) {
     stopLoading();
     cacheKey = ImageCacheFolder::keyOf(s);

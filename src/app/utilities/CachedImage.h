@@ -21,6 +21,8 @@ public:
     static constexpr int TRIES = 7;
 
     CachedImage();
+    // A load still under way is dropped, its request aborted.
+    ~CachedImage() override;
 
     void SetImage(const QString& s);
     // Takes the picture out of the view and releases it; a load still under way is dropped.
