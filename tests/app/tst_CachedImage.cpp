@@ -2,6 +2,7 @@
 #include "ImageWorkerFixture.h"
 #include "Main.h"
 #include "platform/BitmapNode.h"
+#include "platform/Ticker.h"
 #include "utilities/CachedImage.h"
 #include "utilities/ImageCacheFolder.h"
 #include "utilities/LoadedImageEvent.h"
@@ -70,6 +71,7 @@ class tst_CachedImage : public QObject {
 
 private slots:
     void initTestCase() {
+        Ticker::instance().useVirtualTime();
         QVERIFY(m_server.start());
         qInstallMessageHandler(captureLog);
     }
@@ -207,6 +209,45 @@ private slots:
         QCOMPARE(shownImage(view).size(), QSize(1000, 563));
         QVERIFY(m_images->waitUntilIdle());
         QCOMPARE(QImageReader(file).size(), QSize(360, 202));
+    }
+
+    void aTransferThatStallsCountsAsAFailedTry() {
+        QVERIFY(m_server.setFault("wp-content/uploads/" + WIDE, "stall"));
+        CachedImage view;
+        Completions completions(view);
+        view.SetImage(address(WIDE));
+        for (int tries = 1; tries <= CachedImage::TRIES; ++tries) {
+            QTRY_COMPARE(requestsFor(WIDE), tries);
+            Ticker::instance().advance(CachedImage::STALL_MS - 1);
+            QCOMPARE(loggedLines.count("NOTHING RECEIVED FOR 10 s: " + address(WIDE)), tries - 1);
+            Ticker::instance().advance(1);
+        }
+        QTRY_COMPARE(completions.count, 1);
+        QCOMPARE(requestsFor(WIDE), CachedImage::TRIES);
+        QCOMPARE(QSizeF(view.width(), view.height()), FALLBACK_SIZE);
+    }
+
+    void aSlowTransferThatKeepsSendingIsNotCut() {
+        QVERIFY(m_server.setFault("wp-content/uploads/" + WIDE, "throttle", 30000));
+        CachedImage view;
+        Completions completions(view);
+        view.SetImage(address(WIDE));
+        QList<QNetworkReply*> replies;
+        QTRY_VERIFY(!(replies = NetworkAccess::manager().findChildren<QNetworkReply*>()).isEmpty());
+        int reports = 0;
+        connect(replies.first(), &QNetworkReply::downloadProgress, this, [&reports] { ++reports; });
+        // Between two reports of data, the clock moves on by almost the whole time-out.
+        int seen = 0;
+        double quiet = 0;
+        while (completions.count == 0) {
+            QVERIFY(QTest::qWaitFor([&] { return reports > seen || completions.count > 0; }, 10000));
+            seen = reports;
+            Ticker::instance().advance(CachedImage::STALL_MS - 1);
+            quiet += CachedImage::STALL_MS - 1;
+        }
+        QVERIFY(quiet > 2 * CachedImage::STALL_MS);
+        QCOMPARE(requestsFor(WIDE), 1);
+        QCOMPARE(shownImage(view).size(), QSize(1000, 563));
     }
 
     void aViewGoneMidTransferLeavesNoRequestBehind() {

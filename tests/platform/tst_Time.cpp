@@ -1,4 +1,5 @@
 #include "platform/RectNode.h"
+#include "platform/StallTimeout.h"
 #include "platform/Ticker.h"
 #include "platform/Timer.h"
 #include "platform/Tween.h"
@@ -60,6 +61,25 @@ private slots:
         QCOMPARE(ticks, 2);
         timer.reset();
         QCOMPARE(timer.currentCount(), 0);
+    }
+
+    void stallTimeoutCallsBackOnlyAfterAWholeSilence() {
+        int stalls = 0;
+        StallTimeout stall(1000, [&stalls] { ++stalls; });
+        stall.start();
+        ticker.advance(900);
+        stall.heard();
+        ticker.advance(900);
+        QCOMPARE(stalls, 0);
+        ticker.advance(100);
+        QCOMPARE(stalls, 1);
+        ticker.advance(5000);
+        QCOMPARE(stalls, 1); // once
+
+        stall.start();
+        stall.stop();
+        ticker.advance(5000);
+        QCOMPARE(stalls, 1);
     }
 
     void tweenEasesToItsEndValueAndCompletesOnce() {
