@@ -13,9 +13,12 @@
 #include "platform/VideoStream.h"
 #include "utilities/SimpleStageVideo.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -149,6 +152,17 @@ private slots:
         QCOMPARE(session.cover()->alpha(), 0.0);
         QVERIFY(runUntil([&] { return stream->time() > 0.3 && stream->time() < 2; }));
         QCOMPARE(session.loaded, 1);
+    }
+
+    void playsAStoredFileByItsPath() {
+        QTemporaryDir storage;
+        QVERIFY(QDir().mkpath(storage.filePath("My Vidéos")));
+        const QString stored = storage.filePath("My Vidéos/a clip.mp4");
+        QVERIFY(QFile::copy(QStringLiteral(ZUV_BIN_DIR "/content-server-media/video/clip2.mp4"), stored));
+        Session session({800, 1000}, "DESKTOP", stored, true);
+        QVERIFY(runUntil([&] { return session.loaded == 1; }));
+        QVERIFY(!session.child("VideoWarning"));
+        QCOMPARE(session.video->FILE_SIZE, double(QFileInfo(stored).size()));
     }
 
     void stallShowsTheBufferingIconAndDataHidesItAgain() {
