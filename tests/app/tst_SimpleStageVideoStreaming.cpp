@@ -1,32 +1,22 @@
 #include "ContentServerFixture.h"
 #include "LogCapture.h"
+#include "PlayerFixture.h"
 
-#include "GlobalVarContainer.h"
-#include "ZUVEvent.h"
-#include "platform/Stage.h"
-#include "platform/Symbol.h"
 #include "platform/Ticker.h"
-#include "platform/VideoConnection.h"
 #include "platform/VideoNode.h"
 #include "platform/VideoPlane.h"
 #include "platform/VideoPlanes.h"
 #include "platform/VideoStream.h"
-#include "utilities/SimpleStageVideo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
-#include <memory>
 
 namespace {
-using G = GlobalVarContainer;
-constexpr double HH = 120;
-constexpr double HEADER = 80;
 constexpr int LIMIT_MS = 15000;
 
 Ticker& ticker() {
@@ -56,39 +46,11 @@ QRectF sceneRectOf(DisplayNode* node) {
     return node->mapRectToScene(node->contentBounds());
 }
 
-// A player of the server's video store on a window of the system given, hosted as the video screen does,
-// whose stream is known to the test.
-struct Session {
-    Stage stage;
-    DisplayNode* content = new DisplayNode;
-    std::unique_ptr<SimpleStageVideo> video;
-    QPointer<VideoStream> stream;
-    int loaded = 0;
+// A player of the server's video store on a window of the system given, hosted as the video screen does.
+struct Session : PlayerWindow, HostedPlayer {
+    Session(QSize size, const QString& os, const QString& address, bool noBuffer = false)
+        : PlayerWindow(size, os, Streams::Real), HostedPlayer(*this, address, noBuffer) {}
 
-    Session(QSize size, const QString& os, const QString& address, bool noBuffer = false) : stage(size) {
-        G::MainStage = &stage;
-        G::ScreenW = size.width();
-        G::ScreenH = size.height();
-        G::HEADER_HEIGHT = HEADER;
-        G::OS_TYPE = os;
-        stage.root()->addChild(content);
-        content->setY(HEADER);
-        VideoConnection::setStreamFactory({});
-        video = std::make_unique<SimpleStageVideo>(address, HH, noBuffer);
-        video->addEventListener(ZUVEvent::VIDEO_LOADED, &loaded, [this](Event&) { ++loaded; });
-        video->init();
-        content->addChild(video.get());
-    }
-    ~Session() {
-        video.reset();
-        G::MainStage = nullptr;
-    }
-
-    Symbol* child(const char* name) const { return static_cast<Symbol*>(video->childByName(name)); }
-    Symbol* controls() const { return child("VideoControls"); }
-    DisplayNode* controlPart(const char* name) const { return controls()->child(name); }
-    Symbol* cover() const { return child("VideoPlayCover"); }
-    Symbol* bufferIcon() const { return child("BufferIcon"); }
     VideoStream* currentStream() const {
         if (auto* view = static_cast<VideoNode*>(video->childByName("video")))
             return view->stream();
