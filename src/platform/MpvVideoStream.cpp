@@ -62,6 +62,14 @@ bool isNetworkAddress(const QString& address) {
     return address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
            address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
+
+// libmpv opens many other sources by an address's prefix (generated pictures, devices, parts of other
+// files): only web addresses, file addresses and paths are played.
+bool isPlayable(const QString& address) {
+    const qsizetype separator = address.indexOf(QLatin1String("://"));
+    return separator < 0 || isNetworkAddress(address) ||
+           address.startsWith(QLatin1String("file://"), Qt::CaseInsensitive);
+}
 } // namespace
 
 MpvVideoStream::MpvVideoStream(QObject* parent)
@@ -90,15 +98,13 @@ void MpvVideoStream::play(const QString& address) {
         return;
     resetFile();
     m_network = isNetworkAddress(address);
+    if (!isPlayable(address)) {
+        reportSoon([this] { report(VideoStatusEvent::Code::StreamNotFound); });
+        return;
+    }
     if (!m_engine->isValid()) {
         const QString error = m_engine->startError();
-        QMetaObject::invokeMethod(
-            this,
-            [this, error] {
-                reportError(VideoErrorEvent::IO_ERROR, error, MPV_ERROR_UNINITIALIZED);
-                deliverReports();
-            },
-            Qt::QueuedConnection);
+        reportSoon([this, error] { reportError(VideoErrorEvent::IO_ERROR, error, MPV_ERROR_UNINITIALIZED); });
         return;
     }
     // A file played after a paused one must not start paused.
@@ -339,6 +345,21 @@ void MpvVideoStream::report(VideoStatusEvent::Code code) {
 
 void MpvVideoStream::reportError(const QString& type, const QString& text, int errorId) {
     m_reports.append([this, type, text, errorId] { dispatchEvent(VideoErrorEvent(type, text, errorId)); });
+}
+
+// A failure known at once is told through the event loop, unless the file has been closed or the stream
+// disposed of by then.
+void MpvVideoStream::reportSoon(const std::function<void()>& queueReport) {
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, queueReport] {
+            if (generation != m_generation || !m_engine)
+                return;
+            queueReport();
+            deliverReports();
+        },
+        Qt::QueuedConnection);
 }
 
 // A listener may close, dispose of or delete the stream; whatever it left queued is then dropped.

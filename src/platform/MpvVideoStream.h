@@ -55,6 +55,7 @@ private:
     void onReply(quint64 tag, int error);
     void report(VideoStatusEvent::Code code);
     void reportError(const QString& type, const QString& text, int errorId = 0);
+    void reportSoon(const std::function<void()>& queueReport);
     void deliverReports();
 
     std::unique_ptr<MpvEngine> m_engine;

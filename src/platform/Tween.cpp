@@ -50,6 +50,8 @@ Tween::Tween(QObject* target, double seconds, TweenVars vars)
       m_startAt(Ticker::instance().now() + m_vars.delay * 1000) {
     liveTweens().insert(this);
     connect(&Ticker::instance(), &Ticker::frame, this, &Tween::onFrame);
+    if (target)
+        connect(target, &QObject::destroyed, this, &Tween::onTargetDestroyed);
 }
 
 void Tween::dropProperties(const QList<QPair<QByteArray, double>>& taken) {
@@ -77,30 +79,41 @@ void Tween::resume() {
 }
 
 void Tween::kill() {
+    if (end())
+        deleteLater();
+}
+
+bool Tween::end() {
     if (m_done)
-        return;
+        return false;
     m_done = true;
     liveTweens().erase(this);
     disconnect(&Ticker::instance(), nullptr, this, nullptr);
-    deleteLater();
+    return true;
+}
+
+// At once, not at the next frame, which may never come. Inside its own frame the tween is still running.
+void Tween::onTargetDestroyed() {
+    if (m_inFrame)
+        kill();
+    else if (end())
+        delete this;
 }
 
 void Tween::onFrame() {
     if (m_paused || m_done)
         return;
-    if (m_hasTarget && !m_target) {
-        kill();
-        return;
-    }
     const double elapsed = Ticker::instance().now() - m_startAt;
     if (elapsed < 0)
         return;
+    m_inFrame = true;
     if (!m_begun)
         begin();
     const double progress = m_durationMs <= 0 ? 1.0 : std::min(1.0, elapsed / m_durationMs);
     render(progress);
     if (progress >= 1.0)
         finish();
+    m_inFrame = false;
 }
 
 void Tween::begin() {

@@ -22,8 +22,8 @@ struct TweenVars {
 };
 
 // A property tween on the ticker's clock. It runs from its creation (after its delay) until it
-// completes or is killed, and deletes itself then; hold it in a QPointer. A new tween of a target
-// takes over the properties it names from the target's earlier tweens.
+// completes, is killed or its target is destroyed, and deletes itself then; hold it in a QPointer. A new
+// tween of a target takes over the properties it names from the target's earlier tweens.
 class Tween : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +51,9 @@ private:
     void begin();
     void render(double progress);
     void finish();
+    // Stops the tween; false when it had already ended.
+    bool end();
+    void onTargetDestroyed();
     void dropProperties(const QList<QPair<QByteArray, double>>& taken);
 
     QPointer<QObject> m_target;
@@ -63,4 +66,5 @@ private:
     bool m_paused = false;
     bool m_begun = false;
     bool m_done = false;
+    bool m_inFrame = false;
 };

@@ -13,16 +13,17 @@
 #include <memory>
 
 // A window of a given size and system, with the host's scrolling content one header height below
-// its top, and every stream a double.
+// its top, and every stream a double (or, with Streams::Real, on libmpv).
 struct PlayerWindow {
     static constexpr double HEADER = 100;
+    enum class Streams { Doubles, Real };
 
     Stage stage;
     DisplayNode* content = new DisplayNode;
     QPointer<VideoStreamDouble> stream;
     int streamsMade = 0;
 
-    PlayerWindow(QSize size, const QString& os) : stage(size) {
+    PlayerWindow(QSize size, const QString& os, Streams streams = Streams::Doubles) : stage(size) {
         using G = GlobalVarContainer;
         G::MainStage = &stage;
         G::ScreenW = size.width();
@@ -31,11 +32,13 @@ struct PlayerWindow {
         G::OS_TYPE = os;
         stage.root()->addChild(content);
         content->setY(HEADER);
-        VideoConnection::setStreamFactory([this](QObject* parent) {
-            stream = new VideoStreamDouble(parent);
-            ++streamsMade;
-            return stream;
-        });
+        VideoConnection::setStreamFactory({});
+        if (streams == Streams::Doubles)
+            VideoConnection::setStreamFactory([this](QObject* parent) {
+                stream = new VideoStreamDouble(parent);
+                ++streamsMade;
+                return stream;
+            });
     }
     ~PlayerWindow() {
         VideoConnection::setStreamFactory({});

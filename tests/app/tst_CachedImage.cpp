@@ -1,16 +1,22 @@
 #include "ContentServerFixture.h"
 #include "ImageWorkerFixture.h"
+#include "LogCapture.h"
 #include "Main.h"
 #include "platform/BitmapNode.h"
+#include "platform/Ticker.h"
 #include "utilities/CachedImage.h"
 #include "utilities/ImageCacheFolder.h"
 #include "utilities/LoadedImageEvent.h"
+#include "utilities/NetworkAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
+#include <memory>
 
 namespace {
 const QString WIDE = "2024/05/thumb-wide-01.jpg";   // 1000 x 563
@@ -18,11 +24,6 @@ const QString SMALL = "2024/05/thumb-small-01.jpg"; // 300 x 169
 const QString TALL = "2024/06/thumb-tall-01.jpg";   // 200 x 600
 const QString CLEAR = "2024/06/thumb-clear-01.png"; // 640 x 360, transparent on the left
 const QSizeF FALLBACK_SIZE(360, 202.5);             // no_image.png, 640 x 360, reduced
-
-QStringList loggedLines;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
-    loggedLines << message;
-}
 
 // Counts the completions of a view and checks that none comes during the call that asks for it.
 struct Completions {
@@ -35,19 +36,13 @@ struct Completions {
 
 class tst_CachedImage : public QObject {
     Q_OBJECT
+    std::unique_ptr<LogCapture> m_log;
     ContentServerFixture m_server;
+
+    int uploads(const QString& picture) const {
+        return m_server.requestCount("GET /wp-content/uploads/" + picture);
+    }
     std::unique_ptr<ImageWorkerFixture> m_images;
-
-    QString address(const QString& picture) const {
-        return m_server.baseUrl() + "wp-content/uploads/" + picture;
-    }
-
-    int requestsFor(const QString& picture) const {
-        int count = 0;
-        for (const QString& line : m_server.requestLog())
-            count += line.startsWith("GET /wp-content/uploads/" + picture + " ");
-        return count;
-    }
 
     // Shows s in view and waits for its one completion.
     bool show(CachedImage& view, const QString& s) {
@@ -67,12 +62,13 @@ class tst_CachedImage : public QObject {
 
 private slots:
     void initTestCase() {
+        Ticker::instance().useVirtualTime();
         QVERIFY(m_server.start());
-        qInstallMessageHandler(captureLog);
     }
 
     void init() {
-        loggedLines.clear();
+        m_log.reset(); // before the next one takes over the log
+        m_log = std::make_unique<LogCapture>();
         m_server.clearFaults();
         m_server.clearLog();
         m_images = std::make_unique<ImageWorkerFixture>();
@@ -95,10 +91,10 @@ private slots:
         QFETCH(QSize, cached);
 
         CachedImage view;
-        QVERIFY(show(view, address(picture)));
+        QVERIFY(show(view, m_server.uploadUrl(picture)));
         QCOMPARE(view.cacheKey, ImageCacheFolder::keyOf(picture));
         QCOMPARE(QSizeF(view.width(), view.height()), shown);
-        QCOMPARE(requestsFor(picture), 1);
+        QCOMPARE(uploads(picture), 1);
 
         QVERIFY(m_images->waitUntilIdle());
         const QString file = m_images->cacheFile(view.cacheKey);
@@ -109,16 +105,16 @@ private slots:
         // The second showing comes from the cache: no request, nothing queued for the worker.
         m_server.clearLog();
         CachedImage again;
-        QVERIFY(show(again, address(picture)));
+        QVERIFY(show(again, m_server.uploadUrl(picture)));
         QCOMPARE(QSizeF(again.width(), again.height()), QSizeF(cached.width(), cached.height()));
         QVERIFY(m_server.requestLog().isEmpty());
         QVERIFY(!m_images->main().WORKER_WORKING);
-        QCOMPARE(loggedLines.count("WORKER SAVING: " + view.cacheKey), 1);
+        QCOMPARE(m_log->lines().count("WORKER SAVING: " + view.cacheKey), 1);
     }
 
     void addressesSharingTheirLastThreePartsShareTheCachedPicture() {
         CachedImage view;
-        QVERIFY(show(view, address(SMALL)));
+        QVERIFY(show(view, m_server.uploadUrl(SMALL)));
         QVERIFY(m_images->waitUntilIdle());
         m_server.clearLog();
 
@@ -130,7 +126,7 @@ private slots:
 
     void transparentPartsShowTransparentThenComeBackWhiteFromTheCache() {
         CachedImage view;
-        QVERIFY(show(view, address(CLEAR)));
+        QVERIFY(show(view, m_server.uploadUrl(CLEAR)));
         QCOMPARE(qAlpha(shownImage(view).pixel(0, 100)), 0);
 
         QVERIFY(m_images->waitUntilIdle());
@@ -140,7 +136,7 @@ private slots:
         QCOMPARE(stored.convertToFormat(QImage::Format_ARGB32).pixel(0, 100), qRgba(255, 255, 255, 255));
 
         CachedImage again;
-        QVERIFY(show(again, address(CLEAR)));
+        QVERIFY(show(again, m_server.uploadUrl(CLEAR)));
         QCOMPARE(qAlpha(shownImage(again).pixel(0, 100)), 255);
     }
 
@@ -154,9 +150,9 @@ private slots:
         QFETCH(QString, mode);
         QVERIFY(m_server.setFault("wp-content/uploads/" + WIDE, mode));
         CachedImage view;
-        QVERIFY(show(view, address(WIDE)));
-        QCOMPARE(requestsFor(WIDE), 7);
-        QCOMPARE(loggedLines.count("Loader TIMED OUT!!!! - LOADING BLANK IMAGE"), 1);
+        QVERIFY(show(view, m_server.uploadUrl(WIDE)));
+        QCOMPARE(uploads(WIDE), 7);
+        QCOMPARE(m_log->lines().count("Loader TIMED OUT!!!! - LOADING BLANK IMAGE"), 1);
         QCOMPARE(QSizeF(view.width(), view.height()), FALLBACK_SIZE);
         QVERIFY(!m_images->main().WORKER_WORKING);
         QVERIFY(m_images->main().bitmapsToEncode.isEmpty());
@@ -166,19 +162,19 @@ private slots:
     void aReusedViewThatFellBackTurnsToTheFallbackAtTheFirstFailure() {
         QVERIFY(m_server.setFault("wp-content/uploads/2024/05/", "500"));
         CachedImage view;
-        QVERIFY(show(view, address(WIDE)));
-        QCOMPARE(requestsFor(WIDE), 7);
+        QVERIFY(show(view, m_server.uploadUrl(WIDE)));
+        QCOMPARE(uploads(WIDE), 7);
 
         view.DestroyBitmap();
         QCOMPARE(view.numChildren(), 0);
-        QVERIFY(show(view, address(SMALL)));
-        QCOMPARE(requestsFor(SMALL), 1);
+        QVERIFY(show(view, m_server.uploadUrl(SMALL)));
+        QCOMPARE(uploads(SMALL), 1);
         QCOMPARE(QSizeF(view.width(), view.height()), FALLBACK_SIZE);
 
         // A picture that can be had is still shown, and cached.
         m_server.clearFaults();
         view.DestroyBitmap();
-        QVERIFY(show(view, address(TALL)));
+        QVERIFY(show(view, m_server.uploadUrl(TALL)));
         QCOMPARE(shownImage(view).size(), QSize(200, 600));
         QVERIFY(m_images->waitUntilIdle());
         QVERIFY(QFileInfo(m_images->cacheFile(view.cacheKey)).isFile());
@@ -186,8 +182,8 @@ private slots:
         CachedImage fresh;
         QVERIFY(m_server.setFault("wp-content/uploads/2024/05/", "500"));
         m_server.clearLog();
-        QVERIFY(show(fresh, address(SMALL)));
-        QCOMPARE(requestsFor(SMALL), 7);
+        QVERIFY(show(fresh, m_server.uploadUrl(SMALL)));
+        QCOMPARE(uploads(SMALL), 7);
     }
 
     void aCacheFileThatDoesNotDecodeIsReplacedByADownload() {
@@ -199,11 +195,66 @@ private slots:
         damaged.close();
 
         CachedImage view;
-        QVERIFY(show(view, address(WIDE)));
-        QCOMPARE(requestsFor(WIDE), 1);
+        QVERIFY(show(view, m_server.uploadUrl(WIDE)));
+        QCOMPARE(uploads(WIDE), 1);
         QCOMPARE(shownImage(view).size(), QSize(1000, 563));
         QVERIFY(m_images->waitUntilIdle());
         QCOMPARE(QImageReader(file).size(), QSize(360, 202));
+    }
+
+    void aTransferThatStallsCountsAsAFailedTry() {
+        QVERIFY(m_server.setFault("wp-content/uploads/" + WIDE, "stall"));
+        CachedImage view;
+        Completions completions(view);
+        view.SetImage(m_server.uploadUrl(WIDE));
+        for (int tries = 1; tries <= CachedImage::TRIES; ++tries) {
+            QTRY_COMPARE(uploads(WIDE), tries);
+            Ticker::instance().advance(CachedImage::STALL_MS - 1);
+            QCOMPARE(m_log->lines().count("NOTHING RECEIVED FOR 10 s: " + m_server.uploadUrl(WIDE)),
+                     tries - 1);
+            Ticker::instance().advance(1);
+        }
+        QTRY_COMPARE(completions.count, 1);
+        QCOMPARE(uploads(WIDE), CachedImage::TRIES);
+        QCOMPARE(QSizeF(view.width(), view.height()), FALLBACK_SIZE);
+    }
+
+    void aSlowTransferThatKeepsSendingIsNotCut() {
+        QVERIFY(m_server.setFault("wp-content/uploads/" + WIDE, "throttle", 30000));
+        CachedImage view;
+        Completions completions(view);
+        view.SetImage(m_server.uploadUrl(WIDE));
+        QList<QNetworkReply*> replies;
+        QTRY_VERIFY(!(replies = NetworkAccess::manager().findChildren<QNetworkReply*>()).isEmpty());
+        int reports = 0;
+        connect(replies.first(), &QNetworkReply::downloadProgress, this, [&reports] { ++reports; });
+        // Between two reports of data, the clock moves on by almost the whole time-out.
+        int seen = 0;
+        double quiet = 0;
+        while (completions.count == 0) {
+            QVERIFY(QTest::qWaitFor([&] { return reports > seen || completions.count > 0; }, 10000));
+            seen = reports;
+            Ticker::instance().advance(CachedImage::STALL_MS - 1);
+            quiet += CachedImage::STALL_MS - 1;
+        }
+        QVERIFY(quiet > 2 * CachedImage::STALL_MS);
+        QCOMPARE(uploads(WIDE), 1);
+        QCOMPARE(shownImage(view).size(), QSize(1000, 563));
+    }
+
+    void aViewGoneMidTransferLeavesNoRequestBehind() {
+        QVERIFY(m_server.setFault("wp-content/uploads/" + WIDE, "stall"));
+        const auto liveRequests = [] {
+            return NetworkAccess::manager().findChildren<QNetworkReply*>().size();
+        };
+        const qsizetype before = liveRequests();
+        {
+            CachedImage view;
+            view.SetImage(m_server.uploadUrl(WIDE));
+            QTRY_COMPARE(uploads(WIDE), 1);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(liveRequests(), before);
     }
 
     void theCompletionRisesThroughTheDisplayTree() {
@@ -212,7 +263,7 @@ private slots:
         tile.addChild(view);
         int heard = 0;
         tile.addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this, [&heard](Event&) { ++heard; });
-        QVERIFY(show(*view, address(SMALL)));
+        QVERIFY(show(*view, m_server.uploadUrl(SMALL)));
         QCOMPARE(heard, 1);
     }
 };

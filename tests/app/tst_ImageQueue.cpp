@@ -1,5 +1,6 @@
 #include "ContentServerFixture.h"
 #include "ImageWorkerFixture.h"
+#include "LogCapture.h"
 #include "Main.h"
 #include "StartedApp.h"
 #include "platform/Worker.h"
@@ -8,24 +9,11 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
-QStringList logLines;
-QMutex logMutex;
-
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
-    QMutexLocker lock(&logMutex);
-    logLines << message;
-}
-
-qsizetype countLogged(const QString& line) {
-    QMutexLocker lock(&logMutex);
-    return logLines.count(line);
-}
-
 QImage filled(QColor color) {
     QImage image(36, 20, QImage::Format_ARGB32_Premultiplied);
     image.fill(color);
@@ -39,15 +27,13 @@ QRgb storedColour(const QString& file) {
 
 class tst_ImageQueue : public QObject {
     Q_OBJECT
+    std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<ImageWorkerFixture> m_fixture;
 
 private slots:
-    void initTestCase() { qInstallMessageHandler(captureLog); }
     void init() {
-        {
-            QMutexLocker lock(&logMutex);
-            logLines.clear();
-        }
+        m_log.reset(); // before the next one takes over the log
+        m_log = std::make_unique<LogCapture>();
         m_fixture = std::make_unique<ImageWorkerFixture>();
     }
     void cleanup() { m_fixture.reset(); }
@@ -59,7 +45,7 @@ private slots:
         main.AddBitmap(filled(Qt::blue), "k.png");
         QCOMPARE(main.bitmapsToEncode.size(), 1);
         QVERIFY(m_fixture->waitUntilIdle());
-        QCOMPARE(countLogged("WORKER SAVING: k.png"), 1);
+        QCOMPARE(m_log->lines().count("WORKER SAVING: k.png"), 1);
         QCOMPARE(storedColour(m_fixture->cacheFile("k.png")), qRgb(0, 255, 0));
     }
 
@@ -71,7 +57,7 @@ private slots:
         main.AddBitmap(filled(Qt::blue), "k.png");
         QCOMPARE(main.bitmapsToEncode.size(), 1);
         QVERIFY(m_fixture->waitUntilIdle());
-        QCOMPARE(countLogged("WORKER SAVING: k.png"), 2);
+        QCOMPARE(m_log->lines().count("WORKER SAVING: k.png"), 2);
         QCOMPARE(storedColour(m_fixture->cacheFile("k.png")), qRgb(0, 0, 255));
     }
 
@@ -101,7 +87,7 @@ private slots:
         QCOMPARE(waitingAfterAnswer, QList<qsizetype>({8, 7, 6, 5, 4, 3, 2, 1, 0, 0}));
         QCOMPARE(workingAfterAnswer,
                  QList<bool>({true, true, true, true, true, true, true, true, true, false}));
-        QCOMPARE(countLogged("queue finished"), 1);
+        QCOMPARE(m_log->lines().count("queue finished"), 1);
         for (const QString& key : keys)
             QVERIFY2(QFileInfo(m_fixture->cacheFile(key)).isFile(), qPrintable(key));
     }
@@ -127,8 +113,8 @@ private slots:
         QVERIFY(server.start());
         QTemporaryDir root;
         StartedApp app("DESKTOP 6.4", server.baseUrl(), server.probeUrl(), root.path());
-        QTRY_COMPARE(countLogged("Worker Ready to Work"), 1);
-        QCOMPARE(countLogged("worker state = running"), 1);
+        QTRY_COMPARE(m_log->lines().count("Worker Ready to Work"), 1);
+        QCOMPARE(m_log->lines().count("worker state = running"), 1);
 
         app.main()->AddBitmap(filled(Qt::red), "2024_05_thumb.png");
         QTRY_VERIFY(!app.main()->WORKER_WORKING);

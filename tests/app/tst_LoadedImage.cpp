@@ -1,22 +1,22 @@
 #include "ContentServerFixture.h"
+#include "LogCapture.h"
 #include "platform/BitmapNode.h"
 #include "platform/Ticker.h"
 #include "utilities/LoadedImage.h"
 #include "utilities/LoadedImageEvent.h"
+#include "utilities/NetworkAccess.h"
 
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <memory>
 
 namespace {
 const QString HD = "2024/06/thumb-hd-01.jpg"; // 1280 x 720
 const QSize FALLBACK_SIZE(640, 360);          // no_image.png
-
-QStringList loggedLines;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
-    loggedLines << message;
-}
 
 struct Heard {
     int complete = 0;
@@ -32,27 +32,22 @@ struct Heard {
 
 class tst_LoadedImage : public QObject {
     Q_OBJECT
+    std::unique_ptr<LogCapture> m_log;
     ContentServerFixture m_server;
 
-    QString address(const QString& picture) const {
-        return m_server.baseUrl() + "wp-content/uploads/" + picture;
-    }
-    int requestsFor(const QString& picture) const {
-        int count = 0;
-        for (const QString& line : m_server.requestLog())
-            count += line.startsWith("GET /wp-content/uploads/" + picture + " ");
-        return count;
+    int uploads(const QString& picture) const {
+        return m_server.requestCount("GET /wp-content/uploads/" + picture);
     }
 
 private slots:
     void initTestCase() {
         Ticker::instance().useVirtualTime();
         QVERIFY(m_server.start());
-        qInstallMessageHandler(captureLog);
     }
 
     void init() {
-        loggedLines.clear();
+        m_log.reset(); // before the next one takes over the log
+        m_log = std::make_unique<LogCapture>();
         m_server.clearFaults();
         m_server.clearLog();
     }
@@ -60,7 +55,7 @@ private slots:
     void aPictureIsShownAtItsNaturalSize() {
         LoadedImage view;
         Heard heard(view);
-        view.loadImage(address(HD));
+        view.loadImage(m_server.uploadUrl(HD));
         QCOMPARE(heard.complete + heard.progress, 0); // nothing during the call
         QTRY_COMPARE(heard.complete, 1);
         QCOMPARE(view.origW, 1280);
@@ -101,28 +96,28 @@ private slots:
         QVERIFY(m_server.setFault("wp-content/uploads/", "stall"));
         LoadedImage view;
         Heard heard(view);
-        view.loadImage(address(HD));
-        QTRY_COMPARE(requestsFor(HD), 1);
+        view.loadImage(m_server.uploadUrl(HD));
+        QTRY_COMPARE(uploads(HD), 1);
 
         Ticker::instance().advance(2999);
         QCOMPARE(view.AbortCnt, 0);
         Ticker::instance().advance(1);
         QCOMPARE(view.AbortCnt, 1);
-        QTRY_COMPARE(requestsFor(HD), 2); // asked again
+        QTRY_COMPARE(uploads(HD), 2); // asked again
         for (int tries = 2; tries <= 5; ++tries) {
             Ticker::instance().advance(3000);
             QCOMPARE(view.AbortCnt, tries);
-            QTRY_COMPARE(requestsFor(HD), tries + 1);
+            QTRY_COMPARE(uploads(HD), tries + 1);
         }
         QCOMPARE(heard.timeout, 0);
         Ticker::instance().advance(3000); // 18 s after the first try began
         QCOMPARE(view.AbortCnt, 6);
         QCOMPARE(heard.timeout, 1);
-        QCOMPARE(loggedLines.count("Loader TIMED OUT!!!! - LOADING BLANK IMAGE"), 1);
+        QCOMPARE(m_log->lines().count("Loader TIMED OUT!!!! - LOADING BLANK IMAGE"), 1);
 
         QTRY_COMPARE(heard.complete, 1);
         QCOMPARE(QSize(view.origW, view.origH), FALLBACK_SIZE);
-        QCOMPARE(requestsFor(HD), 6);
+        QCOMPARE(uploads(HD), 6);
         Ticker::instance().advance(10000); // the fallback's own time-out was stopped
         QCOMPARE(heard.timeout, 1);
         QCOMPARE(heard.complete, 1);
@@ -132,19 +127,33 @@ private slots:
         QVERIFY(m_server.setFault("wp-content/uploads/", "500"));
         LoadedImage view;
         Heard heard(view);
-        view.loadImage(address(HD));
-        QTRY_VERIFY(std::any_of(loggedLines.cbegin(), loggedLines.cend(),
-                                [](const QString& line) { return line.startsWith("infoIOErrorEvent "); }));
-        QCOMPARE(requestsFor(HD), 1);
+        view.loadImage(m_server.uploadUrl(HD));
+        QTRY_VERIFY(m_log->count("infoIOErrorEvent ") > 0);
+        QCOMPARE(uploads(HD), 1);
         QCOMPARE(view.AbortCnt, 0);
 
         m_server.clearFaults();
         Ticker::instance().advance(3000);
         QCOMPARE(view.AbortCnt, 1);
         QTRY_COMPARE(heard.complete, 1);
-        QCOMPARE(requestsFor(HD), 2);
+        QCOMPARE(uploads(HD), 2);
         QCOMPARE(view.origW, 1280);
         QCOMPARE(heard.timeout, 0);
+    }
+
+    void aViewGoneMidTransferLeavesNoRequestBehind() {
+        QVERIFY(m_server.setFault("wp-content/uploads/" + HD, "stall"));
+        const auto liveRequests = [] {
+            return NetworkAccess::manager().findChildren<QNetworkReply*>().size();
+        };
+        const qsizetype before = liveRequests();
+        {
+            LoadedImage view;
+            view.loadImage(m_server.uploadUrl(HD));
+            QTRY_COMPARE(uploads(HD), 1);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(liveRequests(), before);
     }
 
     void theCompletionRisesThroughTheDisplayTree() {
@@ -153,7 +162,7 @@ private slots:
         slide.addChild(view);
         int heard = 0;
         slide.addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this, [&heard](Event&) { ++heard; });
-        view->loadImage(address(HD));
+        view->loadImage(m_server.uploadUrl(HD));
         QTRY_COMPARE(heard, 1);
     }
 };

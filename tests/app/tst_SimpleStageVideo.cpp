@@ -93,6 +93,9 @@ private slots:
                                           << "http://127.0.0.1/x+y%2F?q=1&r=é";
         QTest::newRow("local file") << "file:///data/My Videos/v.mp4"
                                     << "file:///data/My%20Videos/v.mp4";
+        // A downloaded video is known by the path of its stored file.
+        QTest::newRow("stored file") << "/data/My Videos/v.mp4"
+                                     << "file:///data/My%20Videos/v.mp4";
     }
     void addressKeepsEverythingButBlanks() {
         QFETCH(QString, address);

@@ -1,29 +1,22 @@
 #include "ContentServerFixture.h"
 #include "LogCapture.h"
+#include "PlayerFixture.h"
 
-#include "GlobalVarContainer.h"
-#include "ZUVEvent.h"
-#include "platform/Stage.h"
-#include "platform/Symbol.h"
 #include "platform/Ticker.h"
-#include "platform/VideoConnection.h"
 #include "platform/VideoNode.h"
 #include "platform/VideoPlane.h"
 #include "platform/VideoPlanes.h"
 #include "platform/VideoStream.h"
-#include "utilities/SimpleStageVideo.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
-#include <memory>
 
 namespace {
-using G = GlobalVarContainer;
-constexpr double HH = 120;
-constexpr double HEADER = 80;
 constexpr int LIMIT_MS = 15000;
 
 Ticker& ticker() {
@@ -53,39 +46,11 @@ QRectF sceneRectOf(DisplayNode* node) {
     return node->mapRectToScene(node->contentBounds());
 }
 
-// A player of the server's video store on a window of the system given, hosted as the video screen does,
-// whose stream is known to the test.
-struct Session {
-    Stage stage;
-    DisplayNode* content = new DisplayNode;
-    std::unique_ptr<SimpleStageVideo> video;
-    QPointer<VideoStream> stream;
-    int loaded = 0;
+// A player of the server's video store on a window of the system given, hosted as the video screen does.
+struct Session : PlayerWindow, HostedPlayer {
+    Session(QSize size, const QString& os, const QString& address, bool noBuffer = false)
+        : PlayerWindow(size, os, Streams::Real), HostedPlayer(*this, address, noBuffer) {}
 
-    Session(QSize size, const QString& os, const QString& address, bool noBuffer = false) : stage(size) {
-        G::MainStage = &stage;
-        G::ScreenW = size.width();
-        G::ScreenH = size.height();
-        G::HEADER_HEIGHT = HEADER;
-        G::OS_TYPE = os;
-        stage.root()->addChild(content);
-        content->setY(HEADER);
-        VideoConnection::setStreamFactory({});
-        video = std::make_unique<SimpleStageVideo>(address, HH, noBuffer);
-        video->addEventListener(ZUVEvent::VIDEO_LOADED, &loaded, [this](Event&) { ++loaded; });
-        video->init();
-        content->addChild(video.get());
-    }
-    ~Session() {
-        video.reset();
-        G::MainStage = nullptr;
-    }
-
-    Symbol* child(const char* name) const { return static_cast<Symbol*>(video->childByName(name)); }
-    Symbol* controls() const { return child("VideoControls"); }
-    DisplayNode* controlPart(const char* name) const { return controls()->child(name); }
-    Symbol* cover() const { return child("VideoPlayCover"); }
-    Symbol* bufferIcon() const { return child("BufferIcon"); }
     VideoStream* currentStream() const {
         if (auto* view = static_cast<VideoNode*>(video->childByName("video")))
             return view->stream();
@@ -149,6 +114,17 @@ private slots:
         QCOMPARE(session.cover()->alpha(), 0.0);
         QVERIFY(runUntil([&] { return stream->time() > 0.3 && stream->time() < 2; }));
         QCOMPARE(session.loaded, 1);
+    }
+
+    void playsAStoredFileByItsPath() {
+        QTemporaryDir storage;
+        QVERIFY(QDir().mkpath(storage.filePath("My Vidéos")));
+        const QString stored = storage.filePath("My Vidéos/a clip.mp4");
+        QVERIFY(QFile::copy(QStringLiteral(ZUV_BIN_DIR "/content-server-media/video/clip2.mp4"), stored));
+        Session session({800, 1000}, "DESKTOP", stored, true);
+        QVERIFY(runUntil([&] { return session.loaded == 1; }));
+        QVERIFY(!session.child("VideoWarning"));
+        QCOMPARE(session.video->FILE_SIZE, double(QFileInfo(stored).size()));
     }
 
     void stallShowsTheBufferingIconAndDataHidesItAgain() {

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "platform/FileRoots.h"
 #include "platform/Worker.h"
 #include "platform/WorkerEvent.h"
@@ -8,24 +9,11 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
-QStringList logLines;
-QMutex logMutex;
-
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
-    QMutexLocker lock(&logMutex);
-    logLines << message;
-}
-
-QStringList capturedLog() {
-    QMutexLocker lock(&logMutex);
-    return logLines;
-}
-
 QImage filled(QColor color, int width = 36, int height = 20) {
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(color);
@@ -41,6 +29,7 @@ QVariantMap saveImage(const QImage& image, const QString& key) {
 
 class tst_Worker1 : public QObject {
     Q_OBJECT
+    std::unique_ptr<LogCapture> m_log;
     QTemporaryDir m_root;
     Worker* m_worker = nullptr;
     QStringList m_answers;
@@ -58,16 +47,13 @@ private slots:
     void initTestCase() {
         QVERIFY(m_root.isValid());
         FileRoots::setCacheFolder(m_root.path());
-        qInstallMessageHandler(captureLog);
     }
 
     void init() {
         QDir(cacheFolder()).removeRecursively();
         m_answers.clear();
-        {
-            QMutexLocker lock(&logMutex);
-            logLines.clear();
-        }
+        m_log.reset(); // before the next one takes over the log
+        m_log = std::make_unique<LogCapture>();
         m_worker = new Worker(std::make_unique<Worker1>(), this);
         m_worker->addEventListener(WorkerEvent::MESSAGE, this, [this](Event& e) {
             const QVariantMap& message = static_cast<WorkerEvent&>(e).message();
@@ -97,7 +83,7 @@ private slots:
         QCOMPARE(QImageReader(cacheFolder() + "/2020_05_b.png").format(), QByteArray("png"));
         QCOMPARE(QImageReader(cacheFolder() + "/c.jpg.png").format(), QByteArray("png"));
 
-        const QStringList log = capturedLog();
+        const QStringList log = m_log->lines();
         for (const QString& key : keys)
             QVERIFY2(log.contains("WORKER SAVING: " + key), qPrintable(key));
         for (const QString& extension : {"JPG", "jpeg", "gif", "no_extension", ""})

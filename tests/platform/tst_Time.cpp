@@ -1,4 +1,5 @@
 #include "platform/RectNode.h"
+#include "platform/StallTimeout.h"
 #include "platform/Ticker.h"
 #include "platform/Timer.h"
 #include "platform/Tween.h"
@@ -60,6 +61,25 @@ private slots:
         QCOMPARE(ticks, 2);
         timer.reset();
         QCOMPARE(timer.currentCount(), 0);
+    }
+
+    void stallTimeoutCallsBackOnlyAfterAWholeSilence() {
+        int stalls = 0;
+        StallTimeout stall(1000, [&stalls] { ++stalls; });
+        stall.start();
+        ticker.advance(900);
+        stall.heard();
+        ticker.advance(900);
+        QCOMPARE(stalls, 0);
+        ticker.advance(100);
+        QCOMPARE(stalls, 1);
+        ticker.advance(5000);
+        QCOMPARE(stalls, 1); // once
+
+        stall.start();
+        stall.stop();
+        ticker.advance(5000);
+        QCOMPARE(stalls, 1);
     }
 
     void tweenEasesToItsEndValueAndCompletesOnce() {
@@ -148,6 +168,40 @@ private slots:
         delete node;
         ticker.advance(2000);
         QVERIFY(!completed);
+    }
+
+    // Also when no frame comes any more, as when the clock stops with the target's window.
+    void tweenEndsWithItsTargetWithoutAFrame_data() {
+        QTest::addColumn<double>("delay");
+        QTest::newRow("waiting for its delay") << 4.0;
+        QTest::newRow("running") << 0.0;
+    }
+    void tweenEndsWithItsTargetWithoutAFrame() {
+        QFETCH(double, delay);
+        auto* node = new RectNode(10, 10, Qt::red);
+        TweenVars vars;
+        vars.to = {{"alpha", 0}};
+        vars.delay = delay;
+        QPointer<Tween> tween = Tween::to(node, 1, vars);
+        ticker.advanceFrames(1);
+        delete node;
+        QVERIFY(tween.isNull());
+    }
+
+    void targetDestroyedByItsOwnTweenEndsTheTweenSafely() {
+        auto* node = new RectNode(10, 10, Qt::red);
+        TweenVars vars;
+        vars.to = {{"x", 10}};
+        int updates = 0;
+        vars.onUpdate = [&] {
+            ++updates;
+            delete node;
+        };
+        QPointer<Tween> tween = Tween::to(node, 1, vars);
+        ticker.advanceFrames(3);
+        QCOMPARE(updates, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(tween.isNull());
     }
 };
 

@@ -109,6 +109,10 @@ QString ContentServerFixture::videoStoreUrl() const {
     return baseUrl_ + "video/";
 }
 
+QString ContentServerFixture::uploadUrl(const QString& picture) const {
+    return baseUrl_ + "wp-content/uploads/" + picture;
+}
+
 QString ContentServerFixture::dataDir() const {
     return dataDir_;
 }
@@ -119,6 +123,13 @@ QStringList ContentServerFixture::requestLog() const {
         return {};
     }
     return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+int ContentServerFixture::requestCount(const QString& request) const {
+    int count = 0;
+    for (const QString& line : requestLog())
+        count += line.startsWith(request + ' ') ? 1 : 0;
+    return count;
 }
 
 void ContentServerFixture::clearLog() {

@@ -36,11 +36,14 @@ public:
     bool start();                       // fresh temporary data folder, port 0; waits for the base URL line
     bool start(const QString& dataDir); // reuse a data folder (for restart/persistence tests)
     void stop();
-    QString baseUrl() const;       // "http://127.0.0.1:PORT/"
-    QString probeUrl() const;      // baseUrl() + "probe"
-    QString videoStoreUrl() const; // baseUrl() + "video/"
+    QString baseUrl() const;                         // "http://127.0.0.1:PORT/"
+    QString probeUrl() const;                        // baseUrl() + "probe"
+    QString videoStoreUrl() const;                   // baseUrl() + "video/"
+    QString uploadUrl(const QString& picture) const; // baseUrl() + "wp-content/uploads/" + picture
     QString dataDir() const;
     QStringList requestLog() const; // the lines of --log so far
+    // The lines of the log for request, a method and a path: "GET /wp-content/uploads/2024/05/a.jpg".
+    int requestCount(const QString& request) const;
     void clearLog();
     // mode: "refuse", "drop", "500", "404", "stall", "throttle", "malformed", "empty", "dropafter";
     // value: bytes per second for throttle, bytes for dropafter; count: -1 until cleared.

@@ -18,6 +18,10 @@
 
 CachedImage::CachedImage() = default;
 
+CachedImage::~CachedImage() {
+    stopLoading();
+}
+
 void CachedImage::SetImage(const QString& s) {
     stopLoading();
     cacheKey = ImageCacheFolder::keyOf(s);
@@ -57,10 +61,13 @@ void CachedImage::download(const QString& s) {
     m_address = s;
     m_reply = NetworkAccess::manager().get(QNetworkRequest(QUrl(s)));
     QNetworkReply* reply = m_reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this] { m_stall.heard(); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onDownloaded(reply); });
+    m_stall.start();
 }
 
 void CachedImage::onDownloaded(QNetworkReply* reply) {
+    m_stall.stop();
     reply->deleteLater();
     m_reply = nullptr;
     if (reply->error() != QNetworkReply::NoError) {
@@ -76,6 +83,12 @@ void CachedImage::onDownloaded(QNetworkReply* reply) {
         else
             showDownloaded(image);
     });
+}
+
+void CachedImage::onStalled() {
+    qInfo().noquote() << "NOTHING RECEIVED FOR " + QString::number(STALL_MS / 1000) + " s: " + m_address;
+    stopLoading();
+    onIOError();
 }
 
 void CachedImage::onIOError() {
@@ -148,6 +161,7 @@ void CachedImage::DestroyBitmap() {
 
 void CachedImage::stopLoading() {
     ++m_load;
+    m_stall.stop();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();

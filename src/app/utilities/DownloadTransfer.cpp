@@ -18,7 +18,10 @@ std::filesystem::path fsPath(const QString& path) {
 } // namespace
 
 DownloadTransfer::DownloadTransfer(const QUrl& url, const QString& target, QObject* parent)
-    : QObject(parent), m_url(url), m_target(target), m_part(target + PART_SUFFIX) {}
+    : QObject(parent), m_url(url), m_target(target), m_part(target + PART_SUFFIX),
+      m_stall(STALL_TIMEOUT_MS, [this] {
+          end(false, QStringLiteral("nothing received for %1 s").arg(STALL_TIMEOUT_MS / 1000));
+      }) {}
 
 DownloadTransfer::~DownloadTransfer() {
     if (m_ended)
@@ -40,8 +43,7 @@ void DownloadTransfer::start() {
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &DownloadTransfer::progress);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadTransfer::onReplyFinished);
-    m_lastActivity = Ticker::instance().now();
-    scheduleStallCheck();
+    m_stall.start();
 }
 
 void DownloadTransfer::onReadyRead() {
@@ -68,7 +70,7 @@ bool DownloadTransfer::writeAvailable() {
     const QByteArray chunk = m_reply->readAll();
     if (chunk.isEmpty())
         return true;
-    m_lastActivity = Ticker::instance().now();
+    m_stall.heard();
     return m_part.write(chunk) == chunk.size();
 }
 
@@ -89,18 +91,6 @@ bool DownloadTransfer::commit(QString& error) {
     return true;
 }
 
-void DownloadTransfer::scheduleStallCheck() {
-    m_stallCheck = Ticker::instance().callAt(m_lastActivity + STALL_TIMEOUT_MS, [this] { onStallCheck(); });
-}
-
-void DownloadTransfer::onStallCheck() {
-    m_stallCheck = 0;
-    if (Ticker::instance().now() < m_lastActivity + STALL_TIMEOUT_MS)
-        scheduleStallCheck();
-    else
-        end(false, QStringLiteral("nothing received for %1 s").arg(STALL_TIMEOUT_MS / 1000));
-}
-
 void DownloadTransfer::end(bool ok, const QString& error) {
     dropReply();
     if (!ok)
@@ -110,10 +100,7 @@ void DownloadTransfer::end(bool ok, const QString& error) {
 }
 
 void DownloadTransfer::dropReply() {
-    if (m_stallCheck) {
-        Ticker::instance().cancel(m_stallCheck);
-        m_stallCheck = 0;
-    }
+    m_stall.stop();
     if (!m_reply)
         return;
     disconnect(m_reply, nullptr, this, nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Ticker.h"
+#include "platform/StallTimeout.h"
 
 #include <QFile>
 #include <QObject>
@@ -38,8 +38,6 @@ private:
     void onReplyFinished();
     bool writeAvailable();
     bool commit(QString& error);
-    void scheduleStallCheck();
-    void onStallCheck();
     void end(bool ok, const QString& error);
     void dropReply();
     void removePart();
@@ -48,8 +46,7 @@ private:
     QString m_target;
     QFile m_part;
     QNetworkReply* m_reply = nullptr;
-    double m_lastActivity = 0;
-    Ticker::CallId m_stallCheck = 0;
+    StallTimeout m_stall;
     bool m_madeTarget = false;
     bool m_ended = false;
 };

@@ -25,6 +25,10 @@ LoadedImage::LoadedImage() : image(new BitmapNode({}, this)), m_timeout(new Time
     m_timeout->addEventListener(TimerEvent::TIMER_COMPLETE, this, &LoadedImage::onTimeout);
 }
 
+LoadedImage::~LoadedImage() {
+    stopLoading();
+}
+
 void LoadedImage::loadImage(const QString& img) {
     startTry(img);
 }

@@ -23,6 +23,8 @@ public:
     static constexpr int TRIES = 6;
 
     LoadedImage();
+    // A load still under way is dropped, its request aborted.
+    ~LoadedImage() override;
 
     // img: a web address or the file address of a picture.
     void loadImage(const QString& img);

@@ -19,6 +19,8 @@
 #include "platform/VolumeEvent.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -63,6 +65,14 @@ void setSquare(DisplayNode* node, double side) {
     node->setHeight(side);
 }
 
+// Blanks become "%20", nothing else changes. A stored file given by its path is played by its file
+// address, where the same holds: a "%20" in a path would name another file.
+QString playedAddress(const QString& v) {
+    if (QDir::isAbsolutePath(v))
+        return QUrl::fromLocalFile(v).toString(QUrl::FullyEncoded);
+    return QString(v).replace(QLatin1Char(' '), QStringLiteral("%20"));
+}
+
 // A video that tells no size gets a 16:9 area, like the device plane's place before the metadata.
 double areaHeight(double width, double videoWidth, double videoHeight) {
     if (videoWidth <= 0 || videoHeight <= 0)
@@ -72,9 +82,8 @@ double areaHeight(double width, double videoWidth, double videoHeight) {
 } // namespace
 
 SimpleStageVideo::SimpleStageVideo(const QString& v, double h, bool nb)
-    : NO_BUFFER(nb), VID_PATH(QString(v).replace(QLatin1Char(' '), QStringLiteral("%20"))), HH(h),
-      sw(G::ScreenW), m_osType(G::OS_TYPE), m_connection(new VideoConnection(this)),
-      m_cover(makeSymbol(QStringLiteral("VideoPlayCover"))),
+    : NO_BUFFER(nb), VID_PATH(playedAddress(v)), HH(h), sw(G::ScreenW), m_osType(G::OS_TYPE),
+      m_connection(new VideoConnection(this)), m_cover(makeSymbol(QStringLiteral("VideoPlayCover"))),
       m_bufferIcon(makeSymbol(QStringLiteral("BufferIcon"))) {
     m_cover->setMouseChildren(false);
     m_bufferIcon->setMouseEnabled(false);
