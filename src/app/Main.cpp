@@ -74,6 +74,8 @@ Main::Main(Stage* stage)
 
 Main::~Main() {
     m_stage->removeAllListenersOf(this);
+    if (GlobalVarContainer::MainBase == this)
+        GlobalVarContainer::MainBase = nullptr;
 }
 
 void Main::storeWindowSize() {
