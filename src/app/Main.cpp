@@ -8,6 +8,8 @@
 #include "platform/Symbol.h"
 #include "platform/TextField.h"
 #include "platform/Tween.h"
+#include "platform/Worker.h"
+#include "platform/WorkerEvent.h"
 #include "screens/ContactScreen.h"
 #include "screens/TermsScreen.h"
 #include "utilities/ApplicationProfiler.h"
@@ -17,9 +19,12 @@
 #include "utilities/JSON_UtilityEvent.h"
 #include "utilities/PhpUtility.h"
 #include "utilities/PhpUtilityEvent.h"
+#include "workers/SaveImageMessage.h"
+#include "workers/Worker1.h"
 
 #include <QDomDocument>
 #include <QJsonArray>
+#include <algorithm>
 #include <cmath>
 
 #ifndef ZUV_PROFILING
@@ -154,7 +159,60 @@ void Main::addOnTop(DisplayNode* layer) {
     addChild(layer);
 }
 
-void Main::startImageWorker() {}
+void Main::startImageWorker() {
+    myWorker = new Worker(std::make_unique<Worker1>(), this);
+    myWorker->addEventListener(WorkerEvent::WORKER_STATE, this, &Main::onWorkerState);
+    myWorker->addEventListener(WorkerEvent::MESSAGE, this, &Main::onProgress);
+    myWorker->start();
+}
+
+void Main::onWorkerState(Event&) {
+    qInfo().noquote() << "worker state = " + myWorker->state();
+    if (myWorker->state() != Worker::RUNNING)
+        return;
+    qInfo().noquote() << "Worker Ready to Work";
+    TestWorkerMssg("Workers Ready");
+}
+
+void Main::AddBitmap(const QImage& bmp, const QString& path) {
+    const bool waiting =
+        std::any_of(bitmapsToEncode.cbegin(), bitmapsToEncode.cend(),
+                    [&path](const QPair<QImage, QString>& entry) { return entry.second == path; });
+    if (!waiting)
+        bitmapsToEncode.append({bmp, path});
+    if (!WORKER_WORKING)
+        processBitmapQueueToImageWriterWorker();
+}
+
+void Main::processBitmapQueueToImageWriterWorker() {
+    if (bitmapsToEncode.isEmpty()) {
+        qInfo().noquote() << "queue finished";
+        return;
+    }
+    WORKER_WORKING = true;
+    const auto [bitmap, key] = bitmapsToEncode.takeFirst();
+    SaveImageMessage::copyPixels(bitmap, workerByteArrayShared);
+    TestWorkerMssg("PROCESSING QEUE " + key);
+    myWorker->postMessage(
+        SaveImageMessage::command(workerByteArrayShared, bitmap.width(), bitmap.height(), key));
+}
+
+void Main::onProgress(WorkerEvent& e) {
+    if (!SaveImageMessage::isProgress(e.message()))
+        return;
+    TestWorkerMssg(SaveImageMessage::progressKey(e.message()) + " " +
+                   QString::number(bitmapsToEncode.size()));
+    if (bitmapsToEncode.isEmpty())
+        WORKER_WORKING = false;
+    processBitmapQueueToImageWriterWorker();
+}
+
+void Main::TestWorkerMssg(const QString& s) {
+    if (!IS_TRACING)
+        return;
+    m_traceText->textField("title_txt")->setHtmlText(s.toHtmlEscaped());
+    addOnTop(m_traceText);
+}
 
 bool Main::isDevice() const {
     return GlobalVarContainer::OS_TYPE == "IOS" || GlobalVarContainer::OS_TYPE == "AND";

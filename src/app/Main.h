@@ -4,14 +4,19 @@
 #include "screens/ContactScreen.h"
 #include "screens/TermsScreen.h"
 
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 
 class ApplicationProfiler;
 class Event;
-class ImageWorker;
 class Stage;
 class Symbol;
 class TextField;
+class Worker;
+class WorkerEvent;
 
 // The app's root: sets up the window, waits for its first size, starts the image worker and the
 // local storage, shows the launch picture, starts the connectivity watch and, online, loads the whole
@@ -47,6 +52,22 @@ public:
     bool CURR_STATUS = true;
     bool FIRST_ACTIVATION = true;
 
+    // The image queue: pictures waiting to be written to the disk cache by the image worker.
+    // Queues bmp under the cache key path, unless that key is already waiting, and sends it when no
+    // command is outstanding.
+    void AddBitmap(const QImage& bmp, const QString& path);
+    // Sends the head of the queue to the worker, if there is one.
+    void processBitmapQueueToImageWriterWorker();
+    // The worker's answer to the command outstanding: its cache key.
+    void onProgress(WorkerEvent& e);
+
+    QList<QPair<QImage, QString>> bitmapsToEncode;
+    // A "SaveImage" command has been sent and not yet answered.
+    bool WORKER_WORKING = false;
+    // The one buffer the pixels of every command are copied into.
+    QByteArray workerByteArrayShared;
+    Worker* myWorker = nullptr;
+
     Symbol* launchImage() const { return m_launchImage; }
     Symbol* downloadMessenger() const { return m_downloadMessenger; }
     Symbol* stageCover() const { return m_stageCover; }
@@ -62,6 +83,8 @@ private:
     void fadeInLaunchImage();
 
     void startImageWorker();
+    void onWorkerState(Event& e);
+    void TestWorkerMssg(const QString& s);
     void onActivate(Event& e);
     void onDeActivate(Event& e);
     bool isDevice() const;
@@ -88,7 +111,6 @@ private:
     Symbol* m_backgroundCover;
     Symbol* m_downloadMessenger;
     Symbol* m_traceText;
-    ImageWorker* m_imageWorker = nullptr;
     QPointer<ContactScreen> m_contact;
     QPointer<TermsScreen> m_terms;
     ApplicationProfiler* m_profiler = nullptr;

@@ -1,0 +1,126 @@
+// The image cache's costs: what the image worker does per picture (encode and write a 360 x 203
+// thumbnail as JPEG and as PNG), what the user-interface thread does before handing a picture to it (copy
+// the pixels into the command's buffer), and how long a cached thumbnail takes to reach a view.
+#include "platform/FileRoots.h"
+#include "utilities/CachedImage.h"
+#include "utilities/ImageCacheFolder.h"
+#include "utilities/LoadedImageEvent.h"
+#include "workers/CacheImageEncoder.h"
+#include "workers/SaveImageMessage.h"
+#include "workers/Worker1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+constexpr int WIDTH = 360;
+constexpr int HEIGHT = 203;
+
+// A thumbnail as a view hands it over: drawn on opaque white, some detail to encode.
+QImage thumbnail() {
+    QImage image(WIDTH, HEIGHT, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, WIDTH, HEIGHT);
+    gradient.setColorAt(0, QColor("#009cff"));
+    gradient.setColorAt(1, QColor("#202830"));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::white);
+    for (int i = 0; i < 40; ++i)
+        painter.drawEllipse(QPoint((i * 37) % WIDTH, (i * 53) % HEIGHT), 8 + i % 13, 5 + i % 7);
+    return image;
+}
+
+QByteArray thumbnailPixels() {
+    QByteArray pixels;
+    SaveImageMessage::copyPixels(thumbnail(), pixels);
+    return pixels;
+}
+
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+struct CacheFolder {
+    QTemporaryDir root;
+    CacheFolder() { FileRoots::setCacheFolder(root.path()); }
+    ~CacheFolder() { FileRoots::setCacheFolder({}); }
+};
+} // namespace
+
+static void BM_CopyPixelsToCommandBuffer(benchmark::State& state) {
+    const QImage image = thumbnail();
+    QByteArray buffer;
+    for (auto _ : state) {
+        SaveImageMessage::copyPixels(image, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(BM_CopyPixelsToCommandBuffer)->Unit(benchmark::kMicrosecond);
+
+static void BM_EncodeJpeg(benchmark::State& state) {
+    const QByteArray pixels = thumbnailPixels();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CacheImageEncoder::encodeJpeg(pixels, WIDTH, HEIGHT));
+}
+BENCHMARK(BM_EncodeJpeg)->Unit(benchmark::kMicrosecond);
+
+static void BM_EncodePng(benchmark::State& state) {
+    const QByteArray pixels = thumbnailPixels();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CacheImageEncoder::encodePng(pixels, WIDTH, HEIGHT));
+}
+BENCHMARK(BM_EncodePng)->Unit(benchmark::kMicrosecond);
+
+// The worker's whole job for one command: encode, write under a temporary name, rename, answer.
+static void BM_WorkerSaveImage(benchmark::State& state, const char* key) {
+    CacheFolder folder;
+    const QByteArray pixels = thumbnailPixels();
+    Worker1 worker;
+    const QtMessageHandler previous = qInstallMessageHandler(quiet);
+    for (auto _ : state)
+        worker.SaveImage(pixels, WIDTH, HEIGHT, key);
+    qInstallMessageHandler(previous);
+    state.counters["file bytes"] = double(QFileInfo(ImageCacheFolder::pathOf(key)).size());
+}
+BENCHMARK_CAPTURE(BM_WorkerSaveImage, jpeg, "2024_05_thumb.jpg")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WorkerSaveImage, png, "2024_05_thumb.png")->Unit(benchmark::kMicrosecond);
+
+// From SetImage to "Loaded_Image_Complete" for a thumbnail found in the cache; the user-interface
+// thread's own share (the call, and showing the decoded picture) is counted apart.
+static void BM_ShowCachedThumbnail(benchmark::State& state, const char* key) {
+    CacheFolder folder;
+    const QtMessageHandler previous = qInstallMessageHandler(quiet);
+    Worker1().SaveImage(thumbnailPixels(), WIDTH, HEIGHT, key);
+    qInstallMessageHandler(previous);
+    const QString address =
+        QString("http://127.0.0.1:9/wp-content/uploads/") + QString(key).replace('_', '/');
+    qint64 uiThreadNs = 0;
+    for (auto _ : state) {
+        CachedImage view;
+        QEventLoop loop;
+        QElapsedTimer handler;
+        view.addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, &loop, [&](Event&) { loop.quit(); });
+        handler.start();
+        view.SetImage(address);
+        uiThreadNs += handler.nsecsElapsed();
+        loop.exec();
+    }
+    state.counters["SetImage call us"] =
+        benchmark::Counter(double(uiThreadNs) / 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK_CAPTURE(BM_ShowCachedThumbnail, jpeg, "2024_05_thumb.jpg")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ShowCachedThumbnail, png, "2024_05_thumb.png")->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

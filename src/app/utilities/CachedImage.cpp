@@ -1,0 +1,157 @@
+#include "utilities/CachedImage.h"
+
+#include "GlobalVarContainer.h"
+#include "Main.h"
+#include "platform/BitmapNode.h"
+#include "platform/FileOps.h"
+#include "platform/FileRoots.h"
+#include "platform/ImageDecoder.h"
+#include "utilities/ImageCacheFolder.h"
+#include "utilities/LoadedImageEvent.h"
+#include "utilities/NetworkAccess.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+
+CachedImage::CachedImage() = default;
+
+void CachedImage::SetImage(const QString& s) {
+    stopLoading();
+    cacheKey = ImageCacheFolder::keyOf(s);
+    const QString file = ImageCacheFolder::pathOf(cacheKey);
+    if (!file.isEmpty() && QFileInfo(file).isFile())
+        readCacheFile(file, s);
+    else
+        download(s);
+}
+
+void CachedImage::readCacheFile(const QString& file, const QString& s) {
+    const quint64 load = m_load;
+    FileOps::readAsync(file, this, [this, load, file, s](bool ok, const QByteArray& data, const QString&) {
+        if (load != m_load)
+            return;
+        if (!ok) {
+            download(s);
+            return;
+        }
+        ImageDecoder::decodeAsync(data, this, [this, load, file, s](const QImage& image) {
+            if (load != m_load)
+                return;
+            if (image.isNull()) {
+                // Damaged on disk: forget it and fetch the picture again, which writes a new copy.
+                qInfo().noquote() << "CACHE FILE UNREADABLE: " + cacheKey;
+                QFile::remove(file);
+                download(s);
+                return;
+            }
+            show(image, this);
+            complete();
+        });
+    });
+}
+
+void CachedImage::download(const QString& s) {
+    m_address = s;
+    m_reply = NetworkAccess::manager().get(QNetworkRequest(QUrl(s)));
+    QNetworkReply* reply = m_reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onDownloaded(reply); });
+}
+
+void CachedImage::onDownloaded(QNetworkReply* reply) {
+    reply->deleteLater();
+    m_reply = nullptr;
+    if (reply->error() != QNetworkReply::NoError) {
+        onIOError();
+        return;
+    }
+    const quint64 load = m_load;
+    ImageDecoder::decodeAsync(reply->readAll(), this, [this, load](const QImage& image) {
+        if (load != m_load)
+            return;
+        if (image.isNull())
+            onIOError();
+        else
+            showDownloaded(image);
+    });
+}
+
+void CachedImage::onIOError() {
+    ++m_failures;
+    if (m_failures < TRIES)
+        download(m_address);
+    else
+        loadFallback();
+}
+
+void CachedImage::loadFallback() {
+    qInfo().noquote() << "Loader TIMED OUT!!!! - LOADING BLANK IMAGE";
+    const quint64 load = m_load;
+    FileOps::readAsync(FileRoots::applicationPath("no_image.png"), this,
+                       [this, load](bool, const QByteArray& data, const QString&) {
+                           if (load != m_load)
+                               return;
+                           ImageDecoder::decodeAsync(data, this, [this, load](const QImage& image) {
+                               if (load != m_load)
+                                   return;
+                               if (image.isNull())
+                                   qInfo().noquote() << "no_image.png CANNOT BE LOADED";
+                               show(image, this);
+                               complete();
+                           });
+                       });
+}
+
+void CachedImage::showDownloaded(const QImage& image) {
+    m_holder = new DisplayNode(this);
+    show(image, m_holder);
+    const QImage copy = flattenedCopy();
+    if (!copy.isNull() && GlobalVarContainer::MainBase)
+        GlobalVarContainer::MainBase->AddBitmap(copy, cacheKey);
+    complete();
+}
+
+void CachedImage::show(const QImage& image, DisplayNode* parent) {
+    m_picture = new BitmapNode(image, parent);
+    if (image.width() > MAX_WIDTH)
+        m_picture->setScaleXY(qreal(MAX_WIDTH) / image.width());
+}
+
+// The holder as shown, in whole pixels, drawn on opaque white.
+QImage CachedImage::flattenedCopy() const {
+    const QSize size(int(m_holder->width()), int(m_holder->height()));
+    if (size.isEmpty())
+        return {};
+    QImage copy(size, QImage::Format_ARGB32_Premultiplied);
+    copy.fill(Qt::white);
+    QPainter painter(&copy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(m_picture->mapRectToParent(m_picture->boundingRect()), m_picture->image());
+    return copy;
+}
+
+void CachedImage::complete() {
+    dispatchEvent(LoadedImageEvent(LoadedImageEvent::LOADED_IMAGE_COMPLETE));
+}
+
+void CachedImage::DestroyBitmap() {
+    stopLoading();
+    if (m_holder)
+        delete m_holder;
+    else
+        delete m_picture;
+    m_holder = nullptr;
+    m_picture = nullptr;
+}
+
+void CachedImage::stopLoading() {
+    ++m_load;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+}

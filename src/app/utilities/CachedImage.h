@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/DisplayNode.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+
+class BitmapNode;
+class QNetworkReply;
+
+// A picture view with a disk cache, for the thumbnails and category pictures of the content server.
+// A picture found in the cache is read with no request; otherwise it is downloaded (7 tries in all,
+// then the packaged "no_image.png"), and a reduced copy flattened on white is queued with Main for the
+// image worker to write into the cache. Raises "Loaded_Image_Complete" once the view holds a picture,
+// at most 360 pixels wide in its own coordinates; never during the call that asks for it.
+class CachedImage : public DisplayNode {
+    Q_OBJECT
+public:
+    static constexpr int MAX_WIDTH = 360;
+    static constexpr int TRIES = 7;
+
+    CachedImage();
+
+    void SetImage(const QString& s);
+    // Takes the picture out of the view and releases it; a load still under way is dropped.
+    void DestroyBitmap();
+
+    // The cache key of the address last given.
+    QString cacheKey;
+
+    // The picture shown, none while empty.
+    BitmapNode* picture() const { return m_picture; }
+
+private:
+    void readCacheFile(const QString& file, const QString& s);
+    void download(const QString& s);
+    void onDownloaded(QNetworkReply* reply);
+    void onIOError();
+    void loadFallback();
+    void showDownloaded(const QImage& image);
+    void show(const QImage& image, DisplayNode* parent);
+    QImage flattenedCopy() const;
+    void complete();
+    void stopLoading();
+
+    QString m_address;
+    int m_failures = 0;
+    // Tells the answers of the current load from those of one dropped since.
+    quint64 m_load = 0;
+    QPointer<QNetworkReply> m_reply;
+    DisplayNode* m_holder = nullptr;
+    BitmapNode* m_picture = nullptr;
+};

@@ -1,0 +1,100 @@
+#include "utilities/LoadedImage.h"
+
+#include "platform/BitmapNode.h"
+#include "platform/FileRoots.h"
+#include "platform/ImageDecoder.h"
+#include "platform/Timer.h"
+#include "utilities/LoadedImageEvent.h"
+#include "utilities/NetworkAccess.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <cmath>
+
+namespace {
+QUrl urlOf(const QString& address) {
+    const QUrl url(address);
+    if (url.scheme().isEmpty() && QDir::isAbsolutePath(address))
+        return QUrl::fromLocalFile(address);
+    return url;
+}
+} // namespace
+
+LoadedImage::LoadedImage() : image(new BitmapNode({}, this)), m_timeout(new Timer(TRY_MS, 1, this)) {
+    m_timeout->addEventListener(TimerEvent::TIMER_COMPLETE, this, &LoadedImage::onTimeout);
+}
+
+void LoadedImage::loadImage(const QString& img) {
+    startTry(img);
+}
+
+void LoadedImage::startTry(const QString& img) {
+    stopLoading();
+    m_address = img;
+    m_reply = NetworkAccess::manager().get(QNetworkRequest(urlOf(img)));
+    QNetworkReply* reply = m_reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, &LoadedImage::onProgress);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+    m_timeout->reset();
+    m_timeout->start();
+}
+
+void LoadedImage::onProgress(qint64 received, qint64 total) {
+    if (total > 0)
+        Perc = int(std::lround(double(received) / double(total) * 100));
+    dispatchEvent(LoadedImageEvent(LoadedImageEvent::SHOW_PROGRESS));
+}
+
+void LoadedImage::onFinished(QNetworkReply* reply) {
+    reply->deleteLater();
+    m_reply = nullptr;
+    if (reply->error() != QNetworkReply::NoError) {
+        qInfo().noquote() << "infoIOErrorEvent " + reply->errorString();
+        return;
+    }
+    const quint64 attempt = m_try;
+    ImageDecoder::decodeAsync(reply->readAll(), this, [this, attempt](const QImage& picture) {
+        if (attempt != m_try)
+            return;
+        if (picture.isNull())
+            qInfo().noquote() << "infoIOErrorEvent " + m_address + " is not a picture";
+        else
+            showPicture(picture);
+    });
+}
+
+void LoadedImage::onTimeout(Event&) {
+    ++AbortCnt;
+    if (AbortCnt < TRIES) {
+        startTry(m_address);
+        return;
+    }
+    qInfo().noquote() << "Loader TIMED OUT!!!! - LOADING BLANK IMAGE";
+    dispatchEvent(LoadedImageEvent(LoadedImageEvent::LOADER_TIMEOUT));
+    startTry(FileRoots::applicationPath("no_image.png"));
+}
+
+void LoadedImage::showPicture(const QImage& picture) {
+    m_timeout->stop();
+    image->setImage(picture);
+    origW = picture.width();
+    origH = picture.height();
+    dispatchEvent(LoadedImageEvent(LoadedImageEvent::LOADED_IMAGE_COMPLETE));
+}
+
+void LoadedImage::DestroyBitmap() {
+    stopLoading();
+    m_timeout->stop();
+    image->clear();
+}
+
+void LoadedImage::stopLoading() {
+    ++m_try;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+}

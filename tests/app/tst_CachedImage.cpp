@@ -1,0 +1,221 @@
+#include "ContentServerFixture.h"
+#include "ImageWorkerFixture.h"
+#include "Main.h"
+#include "platform/BitmapNode.h"
+#include "utilities/CachedImage.h"
+#include "utilities/ImageCacheFolder.h"
+#include "utilities/LoadedImageEvent.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTest>
+
+namespace {
+const QString WIDE = "2024/05/thumb-wide-01.jpg";   // 1000 x 563
+const QString SMALL = "2024/05/thumb-small-01.jpg"; // 300 x 169
+const QString TALL = "2024/06/thumb-tall-01.jpg";   // 200 x 600
+const QString CLEAR = "2024/06/thumb-clear-01.png"; // 640 x 360, transparent on the left
+const QSizeF FALLBACK_SIZE(360, 202.5);             // no_image.png, 640 x 360, reduced
+
+QStringList loggedLines;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+    loggedLines << message;
+}
+
+// Counts the completions of a view and checks that none comes during the call that asks for it.
+struct Completions {
+    int count = 0;
+    explicit Completions(CachedImage& view) {
+        view.addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this, [this](Event&) { ++count; });
+    }
+};
+} // namespace
+
+class tst_CachedImage : public QObject {
+    Q_OBJECT
+    ContentServerFixture m_server;
+    std::unique_ptr<ImageWorkerFixture> m_images;
+
+    QString address(const QString& picture) const {
+        return m_server.baseUrl() + "wp-content/uploads/" + picture;
+    }
+
+    int requestsFor(const QString& picture) const {
+        int count = 0;
+        for (const QString& line : m_server.requestLog())
+            count += line.startsWith("GET /wp-content/uploads/" + picture + " ");
+        return count;
+    }
+
+    // Shows s in view and waits for its one completion.
+    bool show(CachedImage& view, const QString& s) {
+        Completions completions(view);
+        view.SetImage(s);
+        if (completions.count != 0)
+            return false;
+        if (!QTest::qWaitFor([&] { return completions.count > 0; }, 10000))
+            return false;
+        QCoreApplication::processEvents();
+        return completions.count == 1;
+    }
+
+    QImage shownImage(const CachedImage& view) const {
+        return view.picture() ? view.picture()->image() : QImage();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_server.start());
+        qInstallMessageHandler(captureLog);
+    }
+
+    void init() {
+        loggedLines.clear();
+        m_server.clearFaults();
+        m_server.clearLog();
+        m_images = std::make_unique<ImageWorkerFixture>();
+    }
+
+    void cleanup() { m_images.reset(); }
+
+    void aPictureIsShownAndCachedAtMost360Wide_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QSizeF>("shown");
+        QTest::addColumn<QSize>("cached");
+        QTest::newRow("wide: reduced, height cut to whole pixels")
+            << WIDE << QSizeF(360, 563 * 0.36) << QSize(360, 202);
+        QTest::newRow("narrower than 360: as it is") << SMALL << QSizeF(300, 169) << QSize(300, 169);
+        QTest::newRow("tall and narrow: not reduced") << TALL << QSizeF(200, 600) << QSize(200, 600);
+    }
+    void aPictureIsShownAndCachedAtMost360Wide() {
+        QFETCH(QString, picture);
+        QFETCH(QSizeF, shown);
+        QFETCH(QSize, cached);
+
+        CachedImage view;
+        QVERIFY(show(view, address(picture)));
+        QCOMPARE(view.cacheKey, ImageCacheFolder::keyOf(picture));
+        QCOMPARE(QSizeF(view.width(), view.height()), shown);
+        QCOMPARE(requestsFor(picture), 1);
+
+        QVERIFY(m_images->waitUntilIdle());
+        const QString file = m_images->cacheFile(view.cacheKey);
+        QImageReader reader(file);
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        QCOMPARE(reader.size(), cached);
+
+        // The second showing comes from the cache: no request, nothing queued for the worker.
+        m_server.clearLog();
+        CachedImage again;
+        QVERIFY(show(again, address(picture)));
+        QCOMPARE(QSizeF(again.width(), again.height()), QSizeF(cached.width(), cached.height()));
+        QVERIFY(m_server.requestLog().isEmpty());
+        QVERIFY(!m_images->main().WORKER_WORKING);
+        QCOMPARE(loggedLines.count("WORKER SAVING: " + view.cacheKey), 1);
+    }
+
+    void addressesSharingTheirLastThreePartsShareTheCachedPicture() {
+        CachedImage view;
+        QVERIFY(show(view, address(SMALL)));
+        QVERIFY(m_images->waitUntilIdle());
+        m_server.clearLog();
+
+        CachedImage other;
+        QVERIFY(show(other, m_server.baseUrl() + "elsewhere/" + SMALL));
+        QVERIFY(m_server.requestLog().isEmpty());
+        QCOMPARE(shownImage(other).size(), QSize(300, 169));
+    }
+
+    void transparentPartsShowTransparentThenComeBackWhiteFromTheCache() {
+        CachedImage view;
+        QVERIFY(show(view, address(CLEAR)));
+        QCOMPARE(qAlpha(shownImage(view).pixel(0, 100)), 0);
+
+        QVERIFY(m_images->waitUntilIdle());
+        const QImage stored(m_images->cacheFile(view.cacheKey));
+        QCOMPARE(stored.size(), QSize(360, 202));
+        QCOMPARE(QImageReader(m_images->cacheFile(view.cacheKey)).format(), QByteArray("png"));
+        QCOMPARE(stored.convertToFormat(QImage::Format_ARGB32).pixel(0, 100), qRgba(255, 255, 255, 255));
+
+        CachedImage again;
+        QVERIFY(show(again, address(CLEAR)));
+        QCOMPARE(qAlpha(shownImage(again).pixel(0, 100)), 255);
+    }
+
+    void aFailingPictureIsTriedSevenTimesThenTheFallbackIsShownAndNotCached_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("server error") << "500";
+        QTest::newRow("not found") << "404";
+        QTest::newRow("empty answer, no picture") << "empty";
+    }
+    void aFailingPictureIsTriedSevenTimesThenTheFallbackIsShownAndNotCached() {
+        QFETCH(QString, mode);
+        QVERIFY(m_server.setFault("wp-content/uploads/" + WIDE, mode));
+        CachedImage view;
+        QVERIFY(show(view, address(WIDE)));
+        QCOMPARE(requestsFor(WIDE), 7);
+        QCOMPARE(loggedLines.count("Loader TIMED OUT!!!! - LOADING BLANK IMAGE"), 1);
+        QCOMPARE(QSizeF(view.width(), view.height()), FALLBACK_SIZE);
+        QVERIFY(!m_images->main().WORKER_WORKING);
+        QVERIFY(m_images->main().bitmapsToEncode.isEmpty());
+        QVERIFY(!QFileInfo::exists(m_images->cacheFile(view.cacheKey)));
+    }
+
+    void aReusedViewThatFellBackTurnsToTheFallbackAtTheFirstFailure() {
+        QVERIFY(m_server.setFault("wp-content/uploads/2024/05/", "500"));
+        CachedImage view;
+        QVERIFY(show(view, address(WIDE)));
+        QCOMPARE(requestsFor(WIDE), 7);
+
+        view.DestroyBitmap();
+        QCOMPARE(view.numChildren(), 0);
+        QVERIFY(show(view, address(SMALL)));
+        QCOMPARE(requestsFor(SMALL), 1);
+        QCOMPARE(QSizeF(view.width(), view.height()), FALLBACK_SIZE);
+
+        // A picture that can be had is still shown, and cached.
+        m_server.clearFaults();
+        view.DestroyBitmap();
+        QVERIFY(show(view, address(TALL)));
+        QCOMPARE(shownImage(view).size(), QSize(200, 600));
+        QVERIFY(m_images->waitUntilIdle());
+        QVERIFY(QFileInfo(m_images->cacheFile(view.cacheKey)).isFile());
+
+        CachedImage fresh;
+        QVERIFY(m_server.setFault("wp-content/uploads/2024/05/", "500"));
+        m_server.clearLog();
+        QVERIFY(show(fresh, address(SMALL)));
+        QCOMPARE(requestsFor(SMALL), 7);
+    }
+
+    void aCacheFileThatDoesNotDecodeIsReplacedByADownload() {
+        const QString file = m_images->cacheFile(ImageCacheFolder::keyOf(WIDE));
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("\xff\xd8\xff\xe0 cut short");
+        damaged.close();
+
+        CachedImage view;
+        QVERIFY(show(view, address(WIDE)));
+        QCOMPARE(requestsFor(WIDE), 1);
+        QCOMPARE(shownImage(view).size(), QSize(1000, 563));
+        QVERIFY(m_images->waitUntilIdle());
+        QCOMPARE(QImageReader(file).size(), QSize(360, 202));
+    }
+
+    void theCompletionRisesThroughTheDisplayTree() {
+        DisplayNode tile;
+        auto* view = new CachedImage();
+        tile.addChild(view);
+        int heard = 0;
+        tile.addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this, [&heard](Event&) { ++heard; });
+        QVERIFY(show(*view, address(SMALL)));
+        QCOMPARE(heard, 1);
+    }
+};
+
+QTEST_MAIN(tst_CachedImage)
+#include "tst_CachedImage.moc"
