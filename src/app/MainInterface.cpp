@@ -14,6 +14,7 @@
 #include "screens/VideoScreen.h"
 #include "utilities/ConnectionMonitor.h"
 #include "utilities/DownloadQueue.h"
+#include <QDebug>
 
 namespace {
 bool readNetStatus() {
@@ -354,6 +355,7 @@ void MainInterface::onGoHamburgerHome() {
 // Network modes
 
 void MainInterface::onNetDisabled() {
+    qInfo().noquote() << "NET DISABLED";
     RemoveCurrentScreen();
     takeOff(home);
     setBackHandler(nullptr);
@@ -361,6 +363,11 @@ void MainInterface::onNetDisabled() {
 }
 
 void MainInterface::onNetNew() {
+    qInfo().noquote() << "NET NEW";
+    leaveOfflineMode();
+}
+
+void MainInterface::leaveOfflineMode() {
     RemoveCurrentScreen();
     CURR_SCREEN = nullptr;
     setBackHandler(nullptr);
@@ -369,7 +376,8 @@ void MainInterface::onNetNew() {
 }
 
 void MainInterface::onNetEnabled() {
-    onNetNew();
+    qInfo().noquote() << "NET ENABLED";
+    leaveOfflineMode();
     if (!home)
         buildHome();
     place(home, HOMESCREEN);

@@ -80,6 +80,7 @@ public:
 private:
     void init();
     void GoOffline();
+    void leaveOfflineMode();
     void RemoveCurrentScreen();
     void ShowSideTax();
 

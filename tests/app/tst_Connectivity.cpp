@@ -8,6 +8,7 @@
 #include "platform/Symbol.h"
 #include "utilities/ConnectionMonitor.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,7 +27,27 @@ class tst_Connectivity : public QObject {
             std::make_unique<StartedApp>(runtime, m_server.baseUrl(), m_server.probeUrl(), m_root->path());
     }
     static ConnectionMonitor* monitor() { return GlobalVarContainer::NET_MONITOR; }
-    static QStringList modeChanges() { return GlobalVarContainer::MAIN_INTERFACE->modeChanges; }
+    // The mode changes each interface was asked for, read from its log lines.
+    struct ModeChange {
+        QPointer<MainInterface> interface;
+        QString mode;
+    };
+    static inline QList<ModeChange> s_modeChanges;
+    static inline QtMessageHandler s_previousHandler = nullptr;
+    static void recordModeChanges(QtMsgType type, const QMessageLogContext& context, const QString& line) {
+        static const QHash<QString, QString> modes{
+            {"NET DISABLED", "disabled"}, {"NET ENABLED", "enabled"}, {"NET NEW", "new"}};
+        if (modes.contains(line))
+            s_modeChanges.append({GlobalVarContainer::MAIN_INTERFACE, modes.value(line)});
+        s_previousHandler(type, context, line);
+    }
+    static QStringList modeChanges(MainInterface* interface = GlobalVarContainer::MAIN_INTERFACE) {
+        QStringList modes;
+        for (const ModeChange& change : s_modeChanges)
+            if (change.interface && change.interface == interface)
+                modes << change.mode;
+        return modes;
+    }
     int requestsTo(const QString& target) const {
         const QStringList log = m_server.requestLog();
         return std::count_if(log.begin(), log.end(),
@@ -39,12 +60,17 @@ class tst_Connectivity : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_server.start()); }
+    void initTestCase() {
+        QVERIFY(m_server.start());
+        s_previousHandler = qInstallMessageHandler(recordModeChanges);
+    }
+    void cleanupTestCase() { qInstallMessageHandler(s_previousHandler); }
     void init() {
         m_root = std::make_unique<QTemporaryDir>();
         QVERIFY(m_server.setProbe(true));
         m_server.clearFaults();
         m_server.clearLog();
+        s_modeChanges.clear();
     }
     void cleanup() { m_app.reset(); }
 
@@ -131,14 +157,14 @@ private slots:
         QVERIFY(m_app->waitForInterface());
         QPointer<MainInterface> offline = GlobalVarContainer::MAIN_INTERFACE;
         QVERIFY(m_app->advance(6000));
-        QCOMPARE(offline->modeChanges, QStringList{"disabled"});
+        QCOMPARE(modeChanges(offline), QStringList{"disabled"});
         Symbol* launch = m_app->main()->launchImage();
         QVERIFY(launch->parentNode() == nullptr);
 
         // The discarded interface is gone once the event loop has run: note what it was asked as it leaves.
         QStringList leftWith;
         offline->addEventListener(DisplayEvent::REMOVED_FROM_STAGE, this,
-                                  [&](Event&) { leftWith = offline->modeChanges; });
+                                  [&](Event&) { leftWith = modeChanges(offline); });
         QVERIFY(m_server.setFault("taxonomy-api.php", "stall"));
         QVERIFY(m_server.setProbe(true));
         QVERIFY(m_app->advance(4000)); // the poll 10 s after the first report finds the probe
