@@ -20,12 +20,14 @@ class tst_CategoriesSection : public QObject {
     int m_loaded = 0;
 
     QString picture(int n) const {
-        return m_server.baseUrl() + QString("wp-content/uploads/2024/04/segment-%1.jpg").arg(n, 2, 10, QChar('0'));
+        return m_server.baseUrl() +
+               QString("wp-content/uploads/2024/04/segment-%1.jpg").arg(n, 2, 10, QChar('0'));
     }
     int pictureRequests() const {
         const QStringList log = m_server.requestLog();
-        return int(std::count_if(log.begin(), log.end(),
-                                 [](const QString& line) { return line.startsWith("GET /wp-content/uploads/"); }));
+        return int(std::count_if(log.begin(), log.end(), [](const QString& line) {
+            return line.startsWith("GET /wp-content/uploads/");
+        }));
     }
     bool load() {
         m_section = std::make_unique<CategoriesSection>();
@@ -50,7 +52,8 @@ private slots:
     // Five entries give three rows, the fifth tile alone in the left column.
     void oneTilePerSegmentInTwoColumns() {
         for (int i = 1; i <= 5; ++i)
-            GlobalVarContainer::SEGMENTS << TaxonomyEntry(QJsonValue(i * 10), QString("Segment %1").arg(i), picture(i));
+            GlobalVarContainer::SEGMENTS
+                << TaxonomyEntry(QJsonValue(i * 10), QString("Segment %1").arg(i), picture(i));
         QVERIFY(load());
         QCOMPARE(m_loaded, 1);
         QCOMPARE(m_section->tiles.size(), 5);
@@ -71,7 +74,8 @@ private slots:
     // A picture that is not square is stretched to the square; the caption stands in front of it.
     void thePictureFillsTheSquareUnderItsCaption() {
         GlobalVarContainer::SEGMENTS << TaxonomyEntry(QJsonValue(3), "Nature &amp; Wildlife",
-                                                      m_server.baseUrl() + "wp-content/uploads/2024/05/thumb-wide-01.jpg");
+                                                      m_server.baseUrl() +
+                                                          "wp-content/uploads/2024/05/thumb-wide-01.jpg");
         QVERIFY(load());
         Symbol* tile = m_section->tiles.first();
         DisplayNode* thumb = tile->childAt(tile->numChildren() - 3);
@@ -91,7 +95,8 @@ private slots:
     void aTapSelectsTheTilesTaxonomy() {
         GlobalVarContainer::SEGMENTS << TaxonomyEntry(QJsonValue(8), "City Life", picture(2))
                                      << TaxonomyEntry(QJsonValue("14"), "Science", picture(3));
-        GlobalVarContainer::VIDEOS << HomeFixture::record(1, "a.jpg", 0, 14) << HomeFixture::record(2, "a.jpg", 0, 8)
+        GlobalVarContainer::VIDEOS << HomeFixture::record(1, "a.jpg", 0, 14)
+                                   << HomeFixture::record(2, "a.jpg", 0, 8)
                                    << HomeFixture::record(3, "a.jpg", 0, 14);
         QStringList selected;
         QVERIFY(load());
@@ -105,7 +110,8 @@ private slots:
         const TaxonomyPtr tax = m_section->SELECTED;
         QCOMPARE(tax->TYPE, TaxonomyType::CATEGORY);
         QCOMPARE(tax->ID, 14.0);
-        QCOMPARE(tax->VIDEOS, (QList<VideoDataPtr>{GlobalVarContainer::VIDEOS[0], GlobalVarContainer::VIDEOS[2]}));
+        QCOMPARE(tax->VIDEOS,
+                 (QList<VideoDataPtr>{GlobalVarContainer::VIDEOS[0], GlobalVarContainer::VIDEOS[2]}));
     }
 
     // An entry without a picture address shows the packaged fallback and asks nothing of the server.

@@ -268,7 +268,8 @@ private slots:
 
     // While slides load a press is not watched, and a tap on a built slide opens its video.
     void whileLoadingAPressNeitherPausesNorSwipes() {
-        QVERIFY(m_server.setFault("wp-content/uploads/" + PICTURES[1], "stall"));
+        // The second picture, 64 kB, takes about a second.
+        QVERIFY(m_server.setFault("wp-content/uploads/" + PICTURES[1], "throttle", 64000));
         for (int i = 0; i < 3; ++i)
             GlobalVarContainer::FEATURED_VIDEOS << HomeFixture::record(10 + i, PICTURES.at(i));
         m_hero = std::make_unique<HeroCarousel>();
@@ -283,7 +284,6 @@ private slots:
         tapCentre();
         QVERIFY(videoScreen() != nullptr);
         QCOMPARE(videoScreen()->VD, GlobalVarContainer::FEATURED_VIDEOS.at(0));
-        QVERIFY(m_server.clearFaults());
         QVERIFY(HomeFixture::waitFor([this] { return m_loadedCount == 1; }));
         QCOMPARE(m_hero->slides().size(), 4);
     }

@@ -72,7 +72,8 @@ class tst_SegmentsSection : public QObject {
     QList<Symbol*> childSymbols(const QString& name) const {
         QList<Symbol*> found;
         for (int i = 0; i < m_section->numChildren(); ++i)
-            if (auto* symbol = qobject_cast<Symbol*>(m_section->childAt(i)); symbol && symbol->symbolName() == name)
+            if (auto* symbol = qobject_cast<Symbol*>(m_section->childAt(i));
+                symbol && symbol->symbolName() == name)
                 found << symbol;
         return found;
     }
@@ -106,8 +107,9 @@ private slots:
         QCOMPARE(list[1]->ID, 37.0);
         QCOMPARE(list[1]->TYPE, TaxonomyType::SEGMENT);
         // The text "37" collects the records of the number 37, in catalogue order.
-        QCOMPARE(list[1]->VIDEOS, (QList<VideoDataPtr>{GlobalVarContainer::VIDEOS[0], GlobalVarContainer::VIDEOS[1],
-                                                        GlobalVarContainer::VIDEOS[3]}));
+        QCOMPARE(list[1]->VIDEOS,
+                 (QList<VideoDataPtr>{GlobalVarContainer::VIDEOS[0], GlobalVarContainer::VIDEOS[1],
+                                      GlobalVarContainer::VIDEOS[3]}));
         QCOMPARE(list[2]->TITLE, QString("uncategorized"));
         QVERIFY(std::isnan(list[3]->ID));
         QVERIFY(list[3]->VIDEOS.isEmpty());
@@ -130,8 +132,17 @@ private slots:
         QStringList expected;
         for (int k = 1; k <= 10; ++k)
             expected << QString("%1 / 10").arg(k);
-        expected << "10 / 10" << "|" << "1 / 3" << "2 / 3" << "3 / 3" << "3 / 3" << "|" << "1 / 2" << "2 / 2"
-                 << "2 / 2" << "|";
+        expected << "10 / 10"
+                 << "|"
+                 << "1 / 3"
+                 << "2 / 3"
+                 << "3 / 3"
+                 << "3 / 3"
+                 << "|"
+                 << "1 / 2"
+                 << "2 / 2"
+                 << "2 / 2"
+                 << "|";
         QCOMPARE(m_counts, expected);
         QVERIFY(m_section->slideCounter->parentNode() == nullptr);
 
