@@ -42,7 +42,8 @@ void CategoriesSection::init() {
 
 // An entry without a picture address shows the packaged fallback picture, with no request.
 void CategoriesSection::LoadButton() {
-    const QString address = entries->at(cnt).Image;
+    m_entry = entries->at(cnt);
+    const QString address = m_entry->Image;
     if (address.isEmpty()) {
         auto* fallback = new LoadedImage();
         m_loading = fallback;
@@ -69,6 +70,7 @@ void CategoriesSection::onImageComplete(Event& e) {
     placeTile(tile, picture);
     tiles.append(tile);
     ++cnt;
+    // The list is read as it is now: one that shrank meanwhile ends the section early.
     if (cnt >= entries->size()) {
         dispatchEvent(ZUVEvent(ZUVEvent::SECTION_LOADED));
         return;
@@ -77,7 +79,7 @@ void CategoriesSection::onImageComplete(Event& e) {
 }
 
 void CategoriesSection::placeTile(Symbol* tile, DisplayNode* picture) {
-    const TaxonomyEntry& entry = entries->at(cnt);
+    const TaxonomyEntry& entry = *m_entry;
     tile->addChild(picture);
     picture->setPos(0, 0);
     picture->setWidth(PICTURE_SIZE);

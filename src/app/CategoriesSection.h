@@ -5,6 +5,7 @@
 #include "taxonomies/Taxonomy.h"
 
 #include <QList>
+#include <optional>
 
 class Event;
 class Symbol;
@@ -40,5 +41,7 @@ private:
     void onBtn(Event& e);
 
     DisplayNode* m_loading = nullptr;
+    // The entry of the tile being built.
+    std::optional<TaxonomyEntry> m_entry;
     double m_width;
 };

@@ -234,6 +234,15 @@ private slots:
         MainInterface* ui = GlobalVarContainer::MAIN_INTERFACE;
         HomeScreen* screen = home();
 
+        // The carousel moves on by itself within 6.6 s.
+        HeroCarousel* hero = screen->hero;
+        const int shown = hero->currentSlide();
+        for (int frame = 0; frame < 400 && hero->currentSlide() == shown; ++frame)
+            frames(1);
+        QCOMPARE(hero->currentSlide(), shown + 1);
+        frames(40);
+        QCOMPARE(hero->heroHolder->x(), -540.0 * (shown + 1));
+
         // A trending tile opens the video screen; back returns home.
         VideoTile* tile = screen->trendSlider->thumbArray.first();
         tap(stage, tile, centreOf(tile));

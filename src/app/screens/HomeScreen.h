@@ -40,7 +40,6 @@ public:
     Symbol* trendBack;
     SegmentsSection* segments = nullptr;
     CategoriesSection* categories = nullptr;
-    double contentStart = 0;
     DisplayNode* contentHolder;
     Symbol* bBack;
     Symbol* fixedBack;
