@@ -1,4 +1,5 @@
 // A server answer, taken as the taxonomy list and then as a page of video records.
+#include "CatalogueState.h"
 #include "GlobalVarContainer.h"
 #include "utilities/JsonParser.h"
 
@@ -8,16 +9,6 @@
 
 namespace {
 using G = GlobalVarContainer;
-
-void clearCatalogue() {
-    G::CATEGORIES.clear();
-    G::SEGMENTS.clear();
-    G::TAGS.clear();
-    G::VIDEOS.clear();
-    G::FEATURED_VIDEOS.clear();
-    G::LIKES.clear();
-    G::LIKED_VIDEOS.clear();
-}
 
 void require(bool condition) {
     if (!condition)

@@ -337,10 +337,10 @@ void Main::onPostsLoaded(Event&) {
         LoadPosts();
 }
 
-int Main::pageCount(double total) {
+double Main::pageCount(double total) {
     if (!std::isfinite(total) || total <= 0)
         return 1;
-    return std::max(1, int(std::ceil(total / POSTS_PER_PAGE)));
+    return std::ceil(total / POSTS_PER_PAGE);
 }
 
 void Main::AddInterface() {
@@ -361,8 +361,16 @@ void Main::RemoveLaunchScreen() {
 }
 
 void Main::ShowDLMessage(const QString& s) {
+    showDownloadNotice(s + "<br/>has completed downloading");
+}
+
+void Main::ShowDLFailedMessage(const QString& s) {
+    showDownloadNotice(s + "<br/>could not be downloaded");
+}
+
+void Main::showDownloadNotice(const QString& html) {
     TextField* title = m_downloadMessenger->textField("title_txt");
-    title->setHtmlText(s + "<br/>has completed downloading");
+    title->setHtmlText(html);
     Tween::killTweensOf(m_downloadMessenger);
     m_downloadMessenger->setAlpha(1);
     m_downloadMessenger->setVisible(true);

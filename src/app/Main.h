@@ -36,11 +36,13 @@ public:
     void onShowTerms();
     void onShowContact();
     void ShowDLMessage(const QString& s);
+    // The same notice for a download that failed.
+    void ShowDLFailedMessage(const QString& s);
     // Turns a reported change of connectivity into a mode change of the interface.
     void NetStatusChange();
 
     // The pages of video records a catalogue of this size takes: at least one.
-    static int pageCount(double totalPosts);
+    static double pageCount(double totalPosts);
 
     // The window size as last read.
     qreal sw = 0;
@@ -99,6 +101,7 @@ private:
     void onPostsLoaded(Event& e);
     void AddInterface();
 
+    void showDownloadNotice(const QString& html);
     void onCloseContact(Event& e);
     void onCloseTerms(Event& e);
     void addOnTop(DisplayNode* layer);

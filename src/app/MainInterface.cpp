@@ -14,6 +14,7 @@
 #include "screens/VideoScreen.h"
 #include "utilities/ConnectionMonitor.h"
 #include "utilities/DownloadQueue.h"
+
 #include <QDebug>
 
 namespace {
@@ -29,6 +30,8 @@ MainInterface::MainInterface()
     header->setParent(this);
     cover->setParent(this);
     init();
+    // The queue of an interface built before, which is gone or about to go.
+    delete GlobalVarContainer::DOWNLOAD_QUEUE;
     GlobalVarContainer::DOWNLOAD_QUEUE = new DownloadQueue();
 }
 
@@ -38,6 +41,8 @@ void MainInterface::init() {
     const QSizeF design = header->designSize();
     header->setScaleXY(design.width() > 0 ? sw / design.width() : 1);
     GlobalVarContainer::HEADER_HEIGHT = design.height() * header->scaleY();
+    if (GlobalVarContainer::OS_TYPE == "IOS" && GlobalVarContainer::DetectIOSNotch())
+        qInfo().noquote() << "NOTCH: THE HEADER STAYS AT THE TOP";
 
     NET_STATUS = readNetStatus();
     if (NET_STATUS) {
@@ -355,7 +360,6 @@ void MainInterface::onGoHamburgerHome() {
 // Network modes
 
 void MainInterface::onNetDisabled() {
-    qInfo().noquote() << "NET DISABLED";
     RemoveCurrentScreen();
     takeOff(home);
     setBackHandler(nullptr);
@@ -363,11 +367,6 @@ void MainInterface::onNetDisabled() {
 }
 
 void MainInterface::onNetNew() {
-    qInfo().noquote() << "NET NEW";
-    leaveOfflineMode();
-}
-
-void MainInterface::leaveOfflineMode() {
     RemoveCurrentScreen();
     CURR_SCREEN = nullptr;
     setBackHandler(nullptr);
@@ -376,8 +375,7 @@ void MainInterface::leaveOfflineMode() {
 }
 
 void MainInterface::onNetEnabled() {
-    qInfo().noquote() << "NET ENABLED";
-    leaveOfflineMode();
+    onNetNew();
     if (!home)
         buildHome();
     place(home, HOMESCREEN);

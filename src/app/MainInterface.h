@@ -80,7 +80,6 @@ public:
 private:
     void init();
     void GoOffline();
-    void leaveOfflineMode();
     void RemoveCurrentScreen();
     void ShowSideTax();
 

@@ -12,7 +12,9 @@ class DeviceVolume : public QObject, public EventDispatcher {
 public:
     static DeviceVolume& instance();
 
-    bool isSupported() const { return false; }
+    bool isSupported() const { return m_supported; }
+    // A device build's volume service says it is there; tests stand in for a device with it.
+    void setSupported(bool supported) { m_supported = supported; }
     double volume() const { return m_volume; }
     // Held to 0..1; a value that is not a number is ignored.
     void setVolume(double volume);
@@ -21,6 +23,7 @@ public:
 private:
     DeviceVolume() = default;
 
+    bool m_supported = false;
     double m_volume = 1;
     bool m_registered = false;
 };

@@ -5,16 +5,23 @@ EventDispatcher::~EventDispatcher() {
         *listener.alive = false;
 }
 
-void EventDispatcher::addListener(const QString& type, const Key& key, const QObject* guard,
-                                  Handler handler) {
-    for (const auto& listener : m_listeners)
-        if (listener.type == type && listener.key == key)
+void EventDispatcher::addOwnListener(const QString& type, const ListenerKey& key, const QObject* guard,
+                                     Handler handler) {
+    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
+        if (it->type != type || it->key != key)
+            continue;
+        if (!it->guarded || it->guard)
             return;
+        // Left by a receiver that was destroyed: a new one now lives at its address.
+        *it->alive = false;
+        m_listeners.erase(it);
+        break;
+    }
     Listener listener{type, key, guard, guard != nullptr, std::move(handler), std::make_shared<bool>(true)};
     m_listeners.push_back(std::move(listener));
 }
 
-void EventDispatcher::removeListener(const QString& type, const Key& key) {
+void EventDispatcher::removeOwnListener(const QString& type, const ListenerKey& key) {
     for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
         if (it->type == type && it->key == key) {
             *it->alive = false;
@@ -24,19 +31,7 @@ void EventDispatcher::removeListener(const QString& type, const Key& key) {
     }
 }
 
-void EventDispatcher::addEventListener(const QString& type, const void* receiver, Handler handler) {
-    Key key;
-    key.receiver = receiver;
-    addListener(type, key, nullptr, std::move(handler));
-}
-
-void EventDispatcher::removeEventListener(const QString& type, const void* receiver) {
-    Key key;
-    key.receiver = receiver;
-    removeListener(type, key);
-}
-
-void EventDispatcher::removeAllListenersOf(const void* receiver) {
+void EventDispatcher::removeListenersOf(const void* receiver) {
     std::erase_if(m_listeners, [receiver](Listener& listener) {
         if (listener.key.receiver != receiver)
             return false;
@@ -45,7 +40,7 @@ void EventDispatcher::removeAllListenersOf(const void* receiver) {
     });
 }
 
-bool EventDispatcher::hasEventListener(const QString& type) const {
+bool EventDispatcher::hasListener(const QString& type) const {
     for (const auto& listener : m_listeners)
         if (listener.type == type && (!listener.guarded || listener.guard))
             return true;

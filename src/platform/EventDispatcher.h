@@ -23,6 +23,28 @@ class EventDispatcher {
 public:
     using Handler = std::function<void(Event&)>;
 
+    // What a listener is known by: its receiver and, for a member function, that function.
+    struct ListenerKey {
+        const void* receiver = nullptr;
+        std::array<char, 16> method{};
+        bool hasMethod = false;
+        bool operator==(const ListenerKey& other) const = default;
+
+        template <class T, class M> static ListenerKey of(T* receiver, M method) {
+            static_assert(sizeof(M) <= sizeof(ListenerKey::method));
+            ListenerKey key;
+            key.receiver = receiver;
+            key.hasMethod = true;
+            std::memcpy(key.method.data(), &method, sizeof(M));
+            return key;
+        }
+        static ListenerKey of(const void* receiver) {
+            ListenerKey key;
+            key.receiver = receiver;
+            return key;
+        }
+    };
+
     EventDispatcher() = default;
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
@@ -31,20 +53,24 @@ public:
     template <class T, class E>
     void addEventListener(const QString& type, T* receiver, void (T::*handler)(E&)) {
         static_assert(std::is_base_of_v<Event, E>);
-        addListener(type, keyOf(receiver, handler), guardOf(receiver),
+        addListener(type, ListenerKey::of(receiver, handler), guardOf(receiver),
                     [receiver, handler](Event& e) { (receiver->*handler)(static_cast<E&>(e)); });
     }
     template <class T, class E>
     void removeEventListener(const QString& type, T* receiver, void (T::*handler)(E&)) {
-        removeListener(type, keyOf(receiver, handler));
+        removeListener(type, ListenerKey::of(receiver, handler));
     }
     // A listener given as a function, identified by its receiver alone.
-    void addEventListener(const QString& type, const void* receiver, Handler handler);
-    void removeEventListener(const QString& type, const void* receiver);
+    void addEventListener(const QString& type, const void* receiver, Handler handler) {
+        addListener(type, ListenerKey::of(receiver), nullptr, std::move(handler));
+    }
+    void removeEventListener(const QString& type, const void* receiver) {
+        removeListener(type, ListenerKey::of(receiver));
+    }
     // Removes every listener of this receiver, of every type.
-    void removeAllListenersOf(const void* receiver);
+    void removeAllListenersOf(const void* receiver) { removeListenersOf(receiver); }
 
-    bool hasEventListener(const QString& type) const;
+    bool hasEventListener(const QString& type) const { return hasListener(type); }
     // Runs the listeners of this source, then, if the event bubbles, those of each containing source.
     // Returns false when a cancelable event had its default prevented.
     bool dispatchEvent(Event& event);
@@ -54,30 +80,19 @@ protected:
     // The source that contains this one in the display tree, for bubbling; none by default.
     virtual EventDispatcher* parentDispatcher() const { return nullptr; }
 
-private:
-    struct Key {
-        const void* receiver = nullptr;
-        std::array<char, 16> method{};
-        bool hasMethod = false;
-        bool operator==(const Key& other) const = default;
-    };
-    struct Listener {
-        QString type;
-        Key key;
-        QPointer<const QObject> guard;
-        bool guarded = false;
-        Handler handler;
-        std::shared_ptr<bool> alive;
-    };
-
-    template <class T, class M> static Key keyOf(T* receiver, M method) {
-        static_assert(sizeof(M) <= 16);
-        Key key;
-        key.receiver = receiver;
-        key.hasMethod = true;
-        std::memcpy(key.method.data(), &method, sizeof(M));
-        return key;
+    // Every subscription goes through these; a source that hands its answers out itself overrides them.
+    virtual void addListener(const QString& type, const ListenerKey& key, const QObject* guard,
+                             Handler handler) {
+        addOwnListener(type, key, guard, std::move(handler));
     }
+    virtual void removeListener(const QString& type, const ListenerKey& key) { removeOwnListener(type, key); }
+    virtual void removeListenersOf(const void* receiver);
+    virtual bool hasListener(const QString& type) const;
+
+    // The source's own list of listeners.
+    void addOwnListener(const QString& type, const ListenerKey& key, const QObject* guard, Handler handler);
+    void removeOwnListener(const QString& type, const ListenerKey& key);
+
     template <class T> static const QObject* guardOf(T* receiver) {
         if constexpr (std::is_base_of_v<QObject, T>)
             return receiver;
@@ -85,8 +100,16 @@ private:
             return nullptr;
     }
 
-    void addListener(const QString& type, const Key& key, const QObject* guard, Handler handler);
-    void removeListener(const QString& type, const Key& key);
+private:
+    struct Listener {
+        QString type;
+        ListenerKey key;
+        QPointer<const QObject> guard;
+        bool guarded = false;
+        Handler handler;
+        std::shared_ptr<bool> alive;
+    };
+
     void notifyListeners(Event& event);
 
     std::vector<Listener> m_listeners;

@@ -1,24 +1,26 @@
-#include "utilities/AnswerRouter.h"
+#include "utilities/RoutedEventDispatcher.h"
 
 #include <QCoreApplication>
 #include <QTest>
+#include <cstddef>
+#include <new>
 
 namespace {
 const QString LOADED = "Loaded";
 const QString UPDATED = "Updated";
 
 // An answering source as the content-server client is one: answers are read from a field.
-class Source : public QObject, public EventDispatcher {
+class Source : public QObject, public RoutedEventDispatcher {
 public:
-    AnswerRouter router{*this, this};
+    Source() : RoutedEventDispatcher(this) {}
+    AnswerRouter& router = RoutedEventDispatcher::router();
     QString answer;
 
     template <class T> void listen(const QString& type, T* receiver, void (T::*handler)(Event&)) {
-        router.add(type, AnswerRouter::keyOf(receiver, handler), receiver,
-                   [receiver, handler](Event& e) { (receiver->*handler)(e); });
+        addEventListener(type, receiver, handler);
     }
     template <class T> void unlisten(const QString& type, T* receiver, void (T::*handler)(Event&)) {
-        router.remove(type, AnswerRouter::keyOf(receiver, handler));
+        removeEventListener(type, receiver, handler);
     }
     void answerWith(quint64 request, const QString& text, const QString& type = LOADED) {
         answer = text;
@@ -61,6 +63,20 @@ void endTurn() {
 class tst_AnswerRouter : public QObject {
     Q_OBJECT
 private slots:
+    void listenersAddedThroughTheBaseSourceAreRoutedToo() {
+        Source source;
+        Caller first(source), second(source);
+        EventDispatcher& base = source;
+        base.addEventListener(LOADED, &first, &Caller::onAnswer);
+        const auto r1 = source.router.open(LOADED);
+        base.addEventListener(LOADED, &second, &Caller::onAnswer);
+        const auto r2 = source.router.open(LOADED);
+        source.answerWith(r2, "second's");
+        source.answerWith(r1, "first's");
+        QCOMPARE(first.heard, QStringList({"first's"}));
+        QCOMPARE(second.heard, QStringList({"second's"}));
+    }
+
     void answersInEitherOrderReachTheirOwnCallers() {
         Source source;
         Caller trending(source), likeCount(source);
@@ -163,7 +179,7 @@ private slots:
         auto* gone = new Caller(source);
         const auto r1 = gone->registerThenCall();
         delete gone;
-        QVERIFY(!source.router.has(LOADED));
+        QVERIFY(!source.hasEventListener(LOADED));
         Caller next(source);
         const auto r2 = next.callThenRegister();
         source.answerWith(r1, "nobody");
@@ -171,12 +187,37 @@ private slots:
         QCOMPARE(next.heard, QStringList{"next"});
     }
 
+    // A screen closed while its answer was due, and a new one of its kind made where it was: the new one
+    // hears its own answer, whether the old request is still due or was answered to nobody.
+    void aReceiverMadeWhereADestroyedOneWasIsHeard_data() {
+        QTest::addColumn<bool>("oldAnswered");
+        QTest::newRow("old request still due") << false;
+        QTest::newRow("old request answered") << true;
+    }
+    void aReceiverMadeWhereADestroyedOneWasIsHeard() {
+        QFETCH(bool, oldAnswered);
+        Source source;
+        alignas(Caller) std::byte place[sizeof(Caller)];
+        auto* gone = new (place) Caller(source);
+        const auto r1 = gone->registerThenCall();
+        gone->~Caller();
+        if (oldAnswered)
+            source.answerWith(r1, "nobody");
+        auto* next = new (place) Caller(source);
+        const auto r2 = next->registerThenCall();
+        QVERIFY(source.hasEventListener(LOADED));
+        source.answerWith(r1, "old");
+        source.answerWith(r2, "new");
+        QCOMPARE(next->heard, QStringList{"new"});
+        next->~Caller();
+    }
+
     void aRemovedListenerHearsNothing() {
         Source source;
         Caller quitter(source);
         const auto r1 = quitter.registerThenCall();
         source.unlisten(LOADED, &quitter, &Caller::onAnswer);
-        QVERIFY(!source.router.has(LOADED));
+        QVERIFY(!source.hasEventListener(LOADED));
         source.answerWith(r1, "x");
         QVERIFY(quitter.heard.isEmpty());
     }

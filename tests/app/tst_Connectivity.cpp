@@ -6,9 +6,10 @@
 #include "platform/DisplayEvent.h"
 #include "platform/Stage.h"
 #include "platform/Symbol.h"
+#include "screens/DownloadsScreen.h"
+#include "taxonomies/Taxonomy.h"
 #include "utilities/ConnectionMonitor.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,26 +28,17 @@ class tst_Connectivity : public QObject {
             std::make_unique<StartedApp>(runtime, m_server.baseUrl(), m_server.probeUrl(), m_root->path());
     }
     static ConnectionMonitor* monitor() { return GlobalVarContainer::NET_MONITOR; }
-    // The mode changes each interface was asked for, read from its log lines.
-    struct ModeChange {
-        QPointer<MainInterface> interface;
-        QString mode;
-    };
-    static inline QList<ModeChange> s_modeChanges;
-    static inline QtMessageHandler s_previousHandler = nullptr;
-    static void recordModeChanges(QtMsgType type, const QMessageLogContext& context, const QString& line) {
-        static const QHash<QString, QString> modes{
-            {"NET DISABLED", "disabled"}, {"NET ENABLED", "enabled"}, {"NET NEW", "new"}};
-        if (modes.contains(line))
-            s_modeChanges.append({GlobalVarContainer::MAIN_INTERFACE, modes.value(line)});
-        s_previousHandler(type, context, line);
+    static MainInterface* ui() { return GlobalVarContainer::MAIN_INTERFACE; }
+    // What the interface shows: "offline" in its offline mode, else the current screen's name.
+    static QString shown() {
+        if (ui()->isOffline())
+            return "offline";
+        return ui()->CURR_SCREEN ? ui()->CURR_SCREEN->name() : "none";
     }
-    static QStringList modeChanges(MainInterface* interface = GlobalVarContainer::MAIN_INTERFACE) {
-        QStringList modes;
-        for (const ModeChange& change : s_modeChanges)
-            if (change.interface && change.interface == interface)
-                modes << change.mode;
-        return modes;
+    // Off the home screen, so that a change to the online mode shows.
+    static void leaveHome() { ui()->ShowTaxonomyScreen(std::make_shared<Taxonomy>()); }
+    static QPointer<DownloadsScreen> offlineList() {
+        return ui()->isOffline() ? ui()->downloadsScreen : nullptr;
     }
     int requestsTo(const QString& target) const {
         const QStringList log = m_server.requestLog();
@@ -60,22 +52,18 @@ class tst_Connectivity : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(m_server.start());
-        s_previousHandler = qInstallMessageHandler(recordModeChanges);
-    }
-    void cleanupTestCase() { qInstallMessageHandler(s_previousHandler); }
+    void initTestCase() { QVERIFY(m_server.start()); }
     void init() {
         m_root = std::make_unique<QTemporaryDir>();
         QVERIFY(m_server.setProbe(true));
         m_server.clearFaults();
         m_server.clearLog();
-        s_modeChanges.clear();
     }
     void cleanup() { m_app.reset(); }
 
     void theProbeIsAskedEveryTenSecondsAfterTheFirstReport() {
         QVERIFY(startOnline());
+        leaveHome();
         QVERIFY(monitor()->STATUS);
         QVERIFY(monitor()->GetStatus());
         const int reports = m_app->reports();
@@ -86,50 +74,55 @@ private slots:
         QCOMPARE(m_app->reports(), reports + 1);
         QVERIFY(m_app->advance(10000));
         QCOMPARE(m_app->reports(), reports + 2);
-        QCOMPARE(modeChanges(), QStringList());
+        QCOMPARE(shown(), QString("TAXSCREEN"));
     }
 
     // The loss is seen at a regular poll; the probe is back 3 s later.
     void aThreeSecondLossChangesNoMode() {
         QVERIFY(startOnline());
+        leaveHome();
         QVERIFY(m_server.setProbe(false));
         QVERIFY(m_app->advance(8900));
         QVERIFY(!monitor()->STATUS);
         QVERIFY(!monitor()->GetStatus());
         QVERIFY(monitor()->NET_TIMER.running());
-        QCOMPARE(modeChanges(), QStringList());
+        QCOMPARE(shown(), QString("TAXSCREEN"));
 
         QVERIFY(m_app->advance(3000));
         QVERIFY(m_server.setProbe(true));
         QVERIFY(m_app->askProbeNow());
-        QCOMPARE(modeChanges(), QStringList{"enabled"});
+        QCOMPARE(shown(), QString("HOMESCREEN"));
         QVERIFY(monitor()->STATUS);
         QVERIFY(!monitor()->NET_TIMER.running());
         QCOMPARE(monitor()->NET_TIMER.currentCount(), 0);
 
+        leaveHome();
         QVERIFY(m_app->advance(5000));
-        QCOMPARE(modeChanges(), QStringList{"enabled"});
+        QCOMPARE(shown(), QString("TAXSCREEN"));
     }
 
     void aSixSecondLossGoesOfflineAfterFiveSeconds() {
         QVERIFY(startOnline());
+        leaveHome();
         QVERIFY(m_server.setProbe(false));
         QVERIFY(m_app->askProbeNow());
         QVERIFY(m_app->advance(4900));
-        QCOMPARE(modeChanges(), QStringList());
+        QCOMPARE(shown(), QString("TAXSCREEN"));
         QVERIFY(m_app->advance(100));
-        QCOMPARE(modeChanges(), QStringList{"disabled"});
+        QCOMPARE(shown(), QString("offline"));
         QVERIFY(!monitor()->NET_TIMER.running());
 
-        // Reports that repeat the loss change nothing.
+        // Reports that repeat the loss change nothing: the offline list is not built again.
+        const QPointer<DownloadsScreen> list = offlineList();
         QVERIFY(m_app->askProbeNow());
         QVERIFY(m_app->advance(1000));
-        QCOMPARE(modeChanges(), QStringList{"disabled"});
+        QVERIFY(list && offlineList() == list);
         QVERIFY(m_server.setProbe(true));
         QVERIFY(m_app->askProbeNow());
-        QCOMPARE(modeChanges(), QStringList({"disabled", "enabled"}));
+        QCOMPARE(shown(), QString("HOMESCREEN"));
+        leaveHome();
         QVERIFY(m_app->advance(10000));
-        QCOMPARE(modeChanges(), QStringList({"disabled", "enabled"}));
+        QCOMPARE(shown(), QString("TAXSCREEN"));
     }
 
     void anOfflineStartBuildsTheOfflineListAgainFiveSecondsLater() {
@@ -139,13 +132,16 @@ private slots:
         QPointer<MainInterface> offline = GlobalVarContainer::MAIN_INTERFACE;
         QCOMPARE(requestsTo("taxonomy-api.php"), 0);
         QVERIFY(!monitor()->GetStatus());
+        const QPointer<DownloadsScreen> first = offlineList();
+        QVERIFY(first);
         QVERIFY(m_app->advance(4900));
-        QCOMPARE(modeChanges(), QStringList());
+        QVERIFY(offlineList() == first);
         QVERIFY(m_app->advance(100));
-        QCOMPARE(modeChanges(), QStringList{"disabled"});
+        const QPointer<DownloadsScreen> second = offlineList();
+        QVERIFY(second && second != first);
         QVERIFY(m_app->advance(4000));
         QCOMPARE(GlobalVarContainer::MAIN_INTERFACE, offline.data());
-        QCOMPARE(modeChanges(), QStringList{"disabled"});
+        QVERIFY(offlineList() == second);
         QCOMPARE(requestsTo("taxonomy-api.php"), 0);
     }
 
@@ -156,19 +152,21 @@ private slots:
         startApp();
         QVERIFY(m_app->waitForInterface());
         QPointer<MainInterface> offline = GlobalVarContainer::MAIN_INTERFACE;
+        const QPointer<DownloadsScreen> first = offlineList();
         QVERIFY(m_app->advance(6000));
-        QCOMPARE(modeChanges(offline), QStringList{"disabled"});
+        QVERIFY(offlineList() && offlineList() != first);
         Symbol* launch = m_app->main()->launchImage();
         QVERIFY(launch->parentNode() == nullptr);
 
-        // The discarded interface is gone once the event loop has run: note what it was asked as it leaves.
-        QStringList leftWith;
-        offline->addEventListener(DisplayEvent::REMOVED_FROM_STAGE, this,
-                                  [&](Event&) { leftWith = modeChanges(offline); });
+        // The discarded interface is gone once the event loop has run: note what it shows as it leaves.
+        QString leftWith;
+        offline->addEventListener(DisplayEvent::REMOVED_FROM_STAGE, this, [&](Event&) {
+            leftWith = offline->isOffline() ? "offline" : offline->CURR_SCREEN ? "a screen" : "nothing";
+        });
         QVERIFY(m_server.setFault("taxonomy-api.php", "stall"));
         QVERIFY(m_server.setProbe(true));
         QVERIFY(m_app->advance(4000)); // the poll 10 s after the first report finds the probe
-        QCOMPARE(leftWith, QStringList({"disabled", "new"}));
+        QCOMPARE(leftWith, QString("nothing"));
         QVERIFY(GlobalVarContainer::MAIN_INTERFACE == nullptr);
         QVERIFY(offline.isNull());
         QCOMPARE(launch->parentNode(), m_app->main());
@@ -186,8 +184,8 @@ private slots:
         QVERIFY(m_app->waitForInterface());
         QVERIFY(!GlobalVarContainer::VIDEOS.isEmpty());
         QVERIFY(GlobalVarContainer::MAIN_INTERFACE != offline.data());
-        QCOMPARE(modeChanges(), QStringList());
-        QCOMPARE(m_app->main()->pageCnt, Main::pageCount(GlobalVarContainer::TOTAL_POSTS) + 1);
+        QCOMPARE(shown(), QString("HOMESCREEN"));
+        QCOMPARE(double(m_app->main()->pageCnt), Main::pageCount(GlobalVarContainer::TOTAL_POSTS) + 1);
         QVERIFY(m_app->advance(1100));
         QVERIFY(launch->parentNode() == nullptr);
     }
@@ -197,19 +195,19 @@ private slots:
     void activation_data() {
         QTest::addColumn<QString>("runtime");
         QTest::addColumn<bool>("activatedBefore");
-        QTest::addColumn<QStringList>("atReturn");
-        QTest::addColumn<QStringList>("fiveSecondsLater");
-        const QStringList once{"disabled"}, twice{"disabled", "disabled"};
-        QTest::newRow("Android") << "AND 32,0" << true << once << twice;
-        QTest::newRow("iOS") << "IOS 16,0" << true << once << twice;
-        QTest::newRow("first activation") << "AND 32,0" << false << QStringList() << once;
-        QTest::newRow("desktop") << "DESKTOP 6.4" << true << QStringList() << once;
+        // How many times the offline list has been built.
+        QTest::addColumn<int>("atReturn");
+        QTest::addColumn<int>("fiveSecondsLater");
+        QTest::newRow("Android") << "AND 32,0" << true << 1 << 2;
+        QTest::newRow("iOS") << "IOS 16,0" << true << 1 << 2;
+        QTest::newRow("first activation") << "AND 32,0" << false << 0 << 1;
+        QTest::newRow("desktop") << "DESKTOP 6.4" << true << 0 << 1;
     }
     void activation() {
         QFETCH(QString, runtime);
         QFETCH(bool, activatedBefore);
-        QFETCH(QStringList, atReturn);
-        QFETCH(QStringList, fiveSecondsLater);
+        QFETCH(int, atReturn);
+        QFETCH(int, fiveSecondsLater);
         QVERIFY(startOnline(runtime));
         Stage* stage = m_app->stage();
         Main* main = m_app->main();
@@ -237,9 +235,11 @@ private slots:
         QCOMPARE(main->childAt(main->numChildren() - 1),
                  static_cast<DisplayNode*>(GlobalVarContainer::MAIN_INTERFACE));
         QCOMPARE(stage->quality(), runtime.startsWith("AND") ? Stage::Quality::Low : startQuality);
-        QCOMPARE(modeChanges(), atReturn);
+        const QPointer<DownloadsScreen> builtAtReturn = offlineList();
+        QCOMPARE(builtAtReturn ? 1 : 0, atReturn);
         QVERIFY(m_app->advance(5000));
-        QCOMPARE(modeChanges(), fiveSecondsLater);
+        QVERIFY(offlineList());
+        QCOMPARE(atReturn + (offlineList() != builtAtReturn ? 1 : 0), fiveSecondsLater);
     }
 
     void aChangeWithoutAnInterfaceChangesNothing() {

@@ -1,4 +1,6 @@
 #include "GlobalVarContainer.h"
+#include "LogCapture.h"
+#include "TestFiles.h"
 #include "ZUVEvent.h"
 #include "platform/FileRoots.h"
 #include "utilities/DataManager.h"
@@ -24,23 +26,6 @@
 
 namespace {
 const char* const INSERT_HELPER = "ZUV_INSERT_UNTIL_KILLED";
-
-QStringList capturedLog;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
-    capturedLog << message;
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 QByteArray uidFileFor(const QString& uid) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r<data>\r\t  <uid>" + uid.toUtf8() +
@@ -113,6 +98,7 @@ int insertUntilKilled() {
 class tst_DataManager : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LogCapture> m_log;
 
     QString storage(const QString& relative) const { return m_dir->filePath("storage/" + relative); }
 
@@ -151,10 +137,9 @@ private slots:
         FileRoots::setStorageFolder(m_dir->filePath("storage"));
         GlobalVarContainer::UID.clear();
         GlobalVarContainer::DOWNLOADS_ARRAY = {std::make_shared<VideoData>(QJsonObject{})};
-        capturedLog.clear();
-        qInstallMessageHandler(captureLog);
+        m_log = std::make_unique<LogCapture>();
     }
-    void cleanup() { qInstallMessageHandler(nullptr); }
+    void cleanup() { m_log.reset(); }
 
     void firstRunLaysDownTheFolderAndAnIdentifier() {
         QVERIFY(FileRoots::applicationFolder().endsWith("/data"));
@@ -201,7 +186,6 @@ private slots:
         QCOMPARE(contentOf(storage("ZUV/uid.xml")), uidFile);
         QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
         QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY[0]->ID, 5.0);
-        QVERIFY(capturedLog.contains("LOADING: " + storage("ZUV/uid.xml")));
     }
 
     // The template left by a first run that ended between the copy and the write.
@@ -213,6 +197,44 @@ private slots:
         QVERIFY(manager);
         QCOMPARE(GlobalVarContainer::UID, QString(""));
         QCOMPARE(contentOf(storage("ZUV/uid.xml")), contentOf(LocalFiles::packagedZuvFolder() + "/uid.xml"));
+    }
+
+    // An identifier file that cannot be read as XML gets a new identifier in its place, so start-up goes
+    // on and the next start reads the new one; the downloads stay.
+    void aDamagedIdentifierFileIsMadeAnew_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("cut short") << QByteArray(
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r<data>\r\t  <ui");
+        QTest::newRow("not one element") << QByteArray("<data/><data/>");
+    }
+    void aDamagedIdentifierFileIsMadeAnew() {
+        QFETCH(QByteArray, content);
+        {
+            auto first = start();
+            QVERIFY(first);
+            QVERIFY(save(*first, [&] { first->SaveNewVideo(downloadRecord(4)); }));
+        }
+        const QString damagedUid = GlobalVarContainer::UID;
+        put(storage("ZUV/uid.xml"), content);
+        QTest::qWait(2); // the new identifier is a later millisecond
+
+        auto second = start();
+        QVERIFY(second);
+        const QString uid = GlobalVarContainer::UID;
+        QVERIFY2(QRegularExpression("^[0-9]{13}$").match(uid).hasMatch(), qPrintable(uid));
+        QVERIFY(uid != damagedUid);
+        QCOMPARE(contentOf(storage("ZUV/uid.xml")), uidFileFor(uid));
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY[0]->ID, 4.0);
+    }
+
+    // An identifier file that cannot be read at all: start-up goes on with a new identifier.
+    void anUnreadableIdentifierFileStillEndsInConfigLoaded() {
+        QVERIFY(QDir().mkpath(storage("ZUV/uid.xml")));
+        auto manager = start();
+        QVERIFY(manager);
+        QVERIFY(QRegularExpression("^[0-9]{13}$").match(GlobalVarContainer::UID).hasMatch());
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 0);
     }
 
     // A lost "uid.xml" makes a new identifier but must not replace the downloads with the empty template.
@@ -362,7 +384,7 @@ private slots:
         QVERIFY(answered.isEmpty());
         QTRY_COMPARE(answered.size(), heard.size());
         if (insertRefused)
-            QTRY_VERIFY(capturedLog.contains("ZUV Controller Fault refused"));
+            QTRY_VERIFY(m_log->lines().contains("ZUV Controller Fault refused"));
         QTest::qWait(10);
         QCOMPARE(answered, heard);
         QCOMPARE(rowsOf(storage("ZUV/zuv.db"), "SELECT VID FROM videos"),
@@ -376,7 +398,7 @@ private slots:
         int saved = 0;
         manager->addEventListener(ZUVEvent::VIDEO_SAVED, this, [&](Event&) { ++saved; });
         manager->SaveNewVideo(downloadRecord(1));
-        QTRY_VERIFY(capturedLog.contains("ZUV Controller Fault no such table: videos"));
+        QTRY_VERIFY(m_log->lines().contains("ZUV Controller Fault no such table: videos"));
         QTest::qWait(10);
         QCOMPARE(saved, 0);
     }
@@ -406,13 +428,9 @@ private slots:
         QVERIFY(manager);
         QCOMPARE(GlobalVarContainer::UID, QString("1700000000000"));
         QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 0);
-        QVERIFY2(std::any_of(capturedLog.begin(), capturedLog.end(),
-                             [&](const QString& line) { return line.startsWith(logged); }),
-                 qPrintable(capturedLog.join('\n')));
+        QVERIFY2(m_log->count(logged) > 0, qPrintable(m_log->lines().join('\n')));
         if (damage == "folder")
-            QVERIFY(std::any_of(capturedLog.begin(), capturedLog.end(), [](const QString& line) {
-                return line.startsWith("Connection Error Details: ");
-            }));
+            QVERIFY(m_log->count("Connection Error Details: ") > 0);
     }
 
     // A process killed in the middle of its inserts leaves a database that opens and reads, with or

@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "TestFiles.h"
 #include "utilities/JSON_Utility.h"
 #include "utilities/JSON_UtilityEvent.h"
 
@@ -9,12 +10,6 @@
 #include <QUrl>
 
 namespace {
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 struct Listener {
     int loaded = 0;
     Listener() {
@@ -34,8 +29,7 @@ class tst_JSON_Utility : public QObject {
 
 private slots:
     void loadsAndParses() {
-        writeFile(m_folder.filePath("taxonomy.json"),
-                  "[\"250\", [{\"id\": 2, \"name\": \"Energy\"}], [], []]");
+        put(m_folder.filePath("taxonomy.json"), "[\"250\", [{\"id\": 2, \"name\": \"Energy\"}], [], []]");
         Listener listener;
         LogCapture log;
         JSON_Utility::LoadJSON(address("taxonomy.json"));
@@ -47,8 +41,8 @@ private slots:
     }
 
     void aTextThatIsNotJsonRaisesNothing() {
-        writeFile(m_folder.filePath("good.json"), "[1]");
-        writeFile(m_folder.filePath("bad.json"), "<html>502</html>");
+        put(m_folder.filePath("good.json"), "[1]");
+        put(m_folder.filePath("bad.json"), "<html>502</html>");
         Listener listener;
         JSON_Utility::LoadJSON(address("good.json"));
         QTRY_COMPARE(listener.loaded, 1);
@@ -67,7 +61,7 @@ private slots:
         JSON_Utility::LoadJSON(address(name));
         QTRY_VERIFY(log.count("RELOADING JSON ") >= 3);
         QCOMPARE(listener.loaded, 0);
-        writeFile(m_folder.filePath(name), "[7]");
+        put(m_folder.filePath(name), "[7]");
         QTRY_COMPARE(listener.loaded, 1);
         QCOMPARE(JSON_Utility::myJSON, QJsonValue(QJsonArray{7}));
         QVERIFY(log.count("LOADING: " + address(name)) >= 4);

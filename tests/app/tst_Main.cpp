@@ -11,6 +11,7 @@
 
 #include <QTest>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 // Each case builds its own window and start-up object; the chain's requests go nowhere because the
@@ -46,17 +47,19 @@ private slots:
 
     void pageCount_data() {
         QTest::addColumn<double>("total");
-        QTest::addColumn<int>("pages");
-        QTest::newRow("empty catalogue") << 0.0 << 1;
-        QTest::newRow("one full page") << 100.0 << 1;
-        QTest::newRow("one more") << 101.0 << 2;
-        QTest::newRow("two and a half") << 250.0 << 3;
-        QTest::newRow("not a number") << std::nan("") << 1;
-        QTest::newRow("negative") << -5.0 << 1;
+        QTest::addColumn<double>("pages");
+        QTest::newRow("empty catalogue") << 0.0 << 1.0;
+        QTest::newRow("one full page") << 100.0 << 1.0;
+        QTest::newRow("one more") << 101.0 << 2.0;
+        QTest::newRow("two and a half") << 250.0 << 3.0;
+        QTest::newRow("not a number") << std::nan("") << 1.0;
+        QTest::newRow("negative") << -5.0 << 1.0;
+        QTest::newRow("more pages than an int counts") << 1e12 << 1e10;
+        QTest::newRow("without end") << std::numeric_limits<double>::infinity() << 1.0;
     }
     void pageCount() {
         QFETCH(double, total);
-        QFETCH(int, pages);
+        QFETCH(double, pages);
         QCOMPARE(Main::pageCount(total), pages);
     }
 

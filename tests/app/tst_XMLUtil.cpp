@@ -1,4 +1,6 @@
 #include "LogCapture.h"
+#include "TestFiles.h"
+#include "platform/FileRoots.h"
 #include "utilities/XMLUtil.h"
 #include "utilities/XMLUtilityEvent.h"
 #include "utilities/XmlParser.h"
@@ -11,12 +13,6 @@
 #include <QUrl>
 
 namespace {
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 // Counts "Xml_Loaded" and keeps the root's name of the document at each one.
 struct Listener {
     QStringList roots;
@@ -40,8 +36,8 @@ class tst_XMLUtil : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_folder.isValid());
-        XMLUtil::setApplicationFolder(m_folder.path());
-        writeFile(m_folder.filePath("terms.xml"), "<zuv>\n  <terms>  Use it well.  </terms>\n</zuv>\n");
+        FileRoots::setApplicationFolder(m_folder.filePath("data"));
+        put(m_folder.filePath("data/terms.xml"), "<zuv>\n  <terms>  Use it well.  </terms>\n</zuv>\n");
     }
 
     void aPlainNameIsAFileOfTheApplicationFolder() {
@@ -68,25 +64,33 @@ private slots:
         QTemporaryDir storage;
         const QString path = storage.filePath("ZUV/uid.xml");
         QVERIFY(QDir().mkpath(storage.filePath("ZUV")));
-        writeFile(path, "<?xml version=\"1.0\" encoding=\"utf-8\"?><data><uid>1700000000000</uid></data>");
+        put(path, "<?xml version=\"1.0\" encoding=\"utf-8\"?><data><uid>1700000000000</uid></data>");
         Listener listener;
         XMLUtil::LoadMXL(asFileAddress ? QUrl::fromLocalFile(path).toString() : path);
         QTRY_COMPARE(listener.roots, QStringList{"data"});
         QCOMPARE(XMLUtil::myXML.documentElement().firstChildElement("uid").text(), QString("1700000000000"));
     }
 
+    // A plain name never leaves the application folder, even when the file it climbs to exists.
+    void anUnreadableFileRaisesNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << "missing.xml";
+        QTest::newRow("outside the application folder") << "../outside.xml";
+    }
     void anUnreadableFileRaisesNothing() {
+        QFETCH(QString, name);
+        put(m_folder.filePath("outside.xml"), "<outside/>");
         Listener listener;
         LogCapture log;
-        XMLUtil::LoadMXL("missing.xml");
+        XMLUtil::LoadMXL(name);
         QTRY_COMPARE(log.count("Could not read the XML"), 1);
         settle();
         QVERIFY(listener.roots.isEmpty());
-        QCOMPARE(log.lines().first(), QString("LOADING: missing.xml"));
+        QCOMPARE(log.lines().first(), "LOADING: " + name);
     }
 
     void markupThatDoesNotParseRaisesNothing() {
-        writeFile(m_folder.filePath("broken.xml"), "<a><b></a>");
+        put(m_folder.filePath("data/broken.xml"), "<a><b></a>");
         Listener listener;
         XMLUtil::LoadMXL("terms.xml");
         QTRY_COMPARE(listener.roots.size(), 1);
@@ -101,7 +105,7 @@ private slots:
     }
 
     void anEmptyFileIsADocumentWithoutElements() {
-        writeFile(m_folder.filePath("empty.xml"), "");
+        put(m_folder.filePath("data/empty.xml"), "");
         Listener listener;
         XMLUtil::LoadMXL("empty.xml");
         QTRY_COMPARE(listener.roots.size(), 1);
@@ -109,19 +113,13 @@ private slots:
     }
 
     void aLaterLoadReplacesOneStillUnderWay() {
-        writeFile(m_folder.filePath("contact.xml"), "<contact/>");
+        put(m_folder.filePath("data/contact.xml"), "<contact/>");
         Listener listener;
         XMLUtil::LoadMXL("terms.xml");
         XMLUtil::LoadMXL("contact.xml");
         QTRY_COMPARE(listener.roots, QStringList{"contact"});
         settle();
         QCOMPARE(listener.roots, QStringList{"contact"});
-    }
-
-    void theDefaultFolderIsTheDataFolderBesideTheProgram() {
-        XMLUtil::setApplicationFolder(QString());
-        QCOMPARE(XMLUtil::applicationFolder(), QCoreApplication::applicationDirPath() + "/data");
-        XMLUtil::setApplicationFolder(m_folder.path());
     }
 };
 

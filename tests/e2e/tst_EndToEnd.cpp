@@ -1,3 +1,4 @@
+#include "CatalogueState.h"
 #include "CategoriesSection.h"
 #include "ContentServerFixture.h"
 #include "GlobalVarContainer.h"
@@ -42,30 +43,6 @@ class tst_EndToEnd : public QObject {
                               QProcessEnvironment());
     }
     Settings settingsForServer() const { return settingsForServer(root.path()); }
-
-    // What one run leaves in the process-wide state, cleared for the next start.
-    static void clearState() {
-        using G = GlobalVarContainer;
-        G::MainStage = nullptr;
-        G::MainBase = nullptr;
-        G::MAIN_INTERFACE = nullptr;
-        G::NET_MONITOR = nullptr;
-        G::DATAMANAGER = nullptr;
-        G::PHP_UTIL = nullptr;
-        G::DOWNLOAD_QUEUE = nullptr;
-        G::TOTAL_POSTS = 0;
-        G::CATEGORIES.clear();
-        G::SEGMENTS.clear();
-        G::TAGS.clear();
-        G::VIDEOS.clear();
-        G::FEATURED_VIDEOS.clear();
-        G::LIKES.clear();
-        G::LIKED_VIDEOS.clear();
-        G::DOWNLOADS_ARRAY.clear();
-        G::VIDEO_HISTORY.clear();
-        G::SEGMENTS_TAXONOMIES.reset();
-        G::IS_DRAGGING = false;
-    }
 
     static HomeScreen* home() {
         return GlobalVarContainer::MAIN_INTERFACE ? GlobalVarContainer::MAIN_INTERFACE->home : nullptr;
@@ -188,7 +165,7 @@ private slots:
         QVERIFY(homeRoot.isValid());
         const QStringList caches{"an empty", "a full"};
         for (const QString& cache : caches) {
-            clearState();
+            resetGlobalState();
             server.clearLog();
             QElapsedTimer clock;
             clock.start();
@@ -225,7 +202,7 @@ private slots:
 
     // Drag and throw move the content; taps open the stand-in screens through the switcher.
     void scrollsTheHomeScreenAndOpensScreensOnTaps() {
-        clearState();
+        resetGlobalState();
         ZuvApplication app(settingsForServer(homeRoot.path()));
         app.show();
         QVERIFY(runUntil([] { return home() && !home()->CONTENT_LOADING; }));

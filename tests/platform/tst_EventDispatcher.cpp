@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QTest>
+#include <cstddef>
+#include <new>
 
 namespace {
 class Recorder : public QObject {
@@ -76,6 +78,23 @@ private slots:
         QVERIFY(!source.hasEventListener("T"));
         source.dispatchEvent(Event("T"));
         QVERIFY(log.isEmpty());
+    }
+
+    void aReceiverMadeWhereADestroyedOneWasIsHeard() {
+        EventDispatcher source;
+        QStringList log;
+        alignas(Recorder) std::byte place[sizeof(Recorder)];
+        auto* gone = new (place) Recorder;
+        source.addEventListener("T", gone, &Recorder::onEvent);
+        gone->~Recorder();
+        auto* next = new (place) Recorder;
+        next->log = &log;
+        next->name = "next";
+        source.addEventListener("T", next, &Recorder::onEvent);
+        QVERIFY(source.hasEventListener("T"));
+        source.dispatchEvent(Event("T"));
+        QCOMPARE(log, QStringList{"next:T"});
+        next->~Recorder();
     }
 
     void bubblingReachesContainersOnlyWhenItBubbles() {

@@ -1,5 +1,6 @@
 #include "HomeFixture.h"
 
+#include "CatalogueState.h"
 #include "GlobalVarContainer.h"
 #include "MainInterface.h"
 #include "TestPaths.h"
@@ -7,6 +8,7 @@
 #include "platform/Stage.h"
 #include "platform/SymbolLibrary.h"
 #include "platform/Ticker.h"
+#include "utilities/DownloadQueue.h"
 #include "utilities/PhpUtility.h"
 
 #include <QJsonObject>
@@ -17,7 +19,7 @@ HomeFixture::HomeFixture(const QString& path, int width, int height)
     Ticker::instance().useVirtualTime();
     SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
     FileRoots::setCacheFolder(m_cache.path());
-    clearState();
+    resetGlobalState();
     GlobalVarContainer::PATH = path;
     GlobalVarContainer::ScreenW = width;
     GlobalVarContainer::ScreenH = height;
@@ -32,26 +34,10 @@ HomeFixture::~HomeFixture() {
     delete m_ui;
     delete GlobalVarContainer::PHP_UTIL;
     delete GlobalVarContainer::DOWNLOAD_QUEUE;
-    clearState();
+    resetGlobalState();
+    GlobalVarContainer::HEADER_HEIGHT = 0;
     m_stage.reset();
     FileRoots::setCacheFolder({});
-}
-
-void HomeFixture::clearState() {
-    using G = GlobalVarContainer;
-    G::MainStage = nullptr;
-    G::MAIN_INTERFACE = nullptr;
-    G::PHP_UTIL = nullptr;
-    G::DOWNLOAD_QUEUE = nullptr;
-    G::HEADER_HEIGHT = 0;
-    G::CATEGORIES.clear();
-    G::SEGMENTS.clear();
-    G::VIDEOS.clear();
-    G::FEATURED_VIDEOS.clear();
-    G::VIDEO_HISTORY.clear();
-    G::SEGMENTS_TAXONOMIES.reset();
-    G::SEG_HEIGHT = 0;
-    G::IS_DRAGGING = false;
 }
 
 VideoDataPtr HomeFixture::record(double id, const QString& thumbnail, double category, double segment,

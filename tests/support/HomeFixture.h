@@ -29,8 +29,6 @@ public:
     static bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
 
 private:
-    static void clearState();
-
     QTemporaryDir m_cache;
     std::unique_ptr<Stage> m_stage;
     MainInterface* m_ui;

@@ -1,5 +1,6 @@
 #include "StartedApp.h"
 
+#include "CatalogueState.h"
 #include "GlobalVarContainer.h"
 #include "Main.h"
 #include "MainInterface.h"
@@ -22,29 +23,6 @@
 namespace {
 constexpr int ANSWER_WAIT_MS = 20000;
 constexpr double STEP_MS = 100;
-
-void resetState() {
-    using G = GlobalVarContainer;
-    G::MainStage = nullptr;
-    G::MainBase = nullptr;
-    G::MAIN_INTERFACE = nullptr;
-    G::NET_MONITOR = nullptr;
-    G::DATAMANAGER = nullptr;
-    G::PHP_UTIL = nullptr;
-    G::DOWNLOAD_QUEUE = nullptr;
-    G::OS_TYPE = "DESKTOP";
-    G::UID.clear();
-    G::TOTAL_POSTS = 0;
-    G::CATEGORIES.clear();
-    G::SEGMENTS.clear();
-    G::TAGS.clear();
-    G::VIDEOS.clear();
-    G::FEATURED_VIDEOS.clear();
-    G::LIKES.clear();
-    G::LIKED_VIDEOS.clear();
-    G::DOWNLOADS_ARRAY.clear();
-    G::VIDEO_HISTORY.clear();
-}
 } // namespace
 
 StartedApp::StartedApp(const QString& runtime, const QString& path, const QString& probe,
@@ -55,7 +33,7 @@ StartedApp::StartedApp(const QString& runtime, const QString& path, const QStrin
     GlobalVarContainer::PATH = path;
     FileRoots::placeUnder(root);
     SystemInfo::setRuntimeVersion(runtime);
-    resetState();
+    resetGlobalState();
 
     m_stage = std::make_unique<Stage>(QSize(1, 1));
     m_main = new Main(m_stage.get());
@@ -66,7 +44,7 @@ StartedApp::StartedApp(const QString& runtime, const QString& path, const QStrin
 
 StartedApp::~StartedApp() {
     m_stage.reset();
-    resetState();
+    resetGlobalState();
 }
 
 // Main hears "Config Loaded" first and builds the watch; the first report comes later, over the network.

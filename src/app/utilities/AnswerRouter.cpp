@@ -1,13 +1,17 @@
 #include "utilities/AnswerRouter.h"
 
+#include "utilities/RoutedEventDispatcher.h"
+
 #include <QMetaObject>
 #include <algorithm>
 
-AnswerRouter::AnswerRouter(EventDispatcher& source, QObject* context)
+AnswerRouter::AnswerRouter(RoutedEventDispatcher& source, QObject* context)
     : m_source(source), m_context(context) {}
 
 void AnswerRouter::add(const QString& type, const Key& key, const QObject* guard,
                        EventDispatcher::Handler handler) {
+    // First, so that a receiver made at the address of a destroyed one is not taken for it.
+    purgeDestroyedReceivers();
     if (auto existing = find(type, key)) {
         // Registered anew after a request that was never answered: it waits for the next one.
         if (!isOutstanding(existing->request)) {
@@ -16,7 +20,6 @@ void AnswerRouter::add(const QString& type, const Key& key, const QObject* guard
         }
         return;
     }
-    purgeDestroyedReceivers();
     auto registration = std::make_shared<Registration>();
     registration->type = type;
     registration->key = key;
@@ -24,11 +27,11 @@ void AnswerRouter::add(const QString& type, const Key& key, const QObject* guard
     registration->guarded = guard != nullptr;
     registration->handler = std::move(handler);
     m_registrations.push_back(registration);
-    m_source.EventDispatcher::addEventListener(type, registration.get(),
-                                               [this, weak = std::weak_ptr(registration)](Event& event) {
-                                                   if (auto alive = weak.lock())
-                                                       call(*alive, event);
-                                               });
+    m_source.addOwnListener(type, Key::of(registration.get()), nullptr,
+                            [this, weak = std::weak_ptr(registration)](Event& event) {
+                                if (auto alive = weak.lock())
+                                    call(*alive, event);
+                            });
     waitForRequest(*registration);
 }
 
@@ -133,7 +136,7 @@ void AnswerRouter::stopWaitingForListener(const QString& group, quint64 request)
 }
 
 void AnswerRouter::unregister(const RegistrationPtr& registration) {
-    m_source.EventDispatcher::removeEventListener(registration->type, registration.get());
+    m_source.removeOwnListener(registration->type, Key::of(registration.get()));
     std::erase(m_registrations, registration);
 }
 

@@ -18,31 +18,14 @@
 // the first one registered right after it, before control returns to the event loop. Once its answer
 // has been delivered, its listeners that are still registered wait for a request again. A request that
 // is never answered keeps its listeners until they are registered anew.
+class RoutedEventDispatcher;
+
 class AnswerRouter {
 public:
-    struct Key {
-        const void* receiver = nullptr;
-        std::array<char, 16> method{};
-        bool hasMethod = false;
-        bool operator==(const Key& other) const = default;
-    };
+    using Key = EventDispatcher::ListenerKey;
 
     // context runs the queued end of a request's wait for a listener.
-    AnswerRouter(EventDispatcher& source, QObject* context);
-
-    template <class T, class M> static Key keyOf(T* receiver, M method) {
-        static_assert(sizeof(M) <= sizeof(Key::method));
-        Key key;
-        key.receiver = receiver;
-        key.hasMethod = true;
-        std::memcpy(key.method.data(), &method, sizeof(M));
-        return key;
-    }
-    static Key keyOf(const void* receiver) {
-        Key key;
-        key.receiver = receiver;
-        return key;
-    }
+    AnswerRouter(RoutedEventDispatcher& source, QObject* context);
 
     void add(const QString& type, const Key& key, const QObject* guard, EventDispatcher::Handler handler);
     void remove(const QString& type, const Key& key);
@@ -78,7 +61,7 @@ private:
         return !registration.guarded || registration.guard;
     }
 
-    EventDispatcher& m_source;
+    RoutedEventDispatcher& m_source;
     QPointer<QObject> m_context;
     std::vector<RegistrationPtr> m_registrations;
     std::map<quint64, QString> m_outstanding;

@@ -5,11 +5,11 @@
 #include "platform/FileOps.h"
 #include "utilities/LocalFiles.h"
 #include "utilities/ValueConversion.h"
-#include "utilities/XMLUtil.h"
-#include "utilities/XMLUtilityEvent.h"
+#include "utilities/XmlParser.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDomDocument>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -51,7 +51,7 @@ void logFault(const QSqlError& error) {
 }
 } // namespace
 
-DataManager::DataManager(QObject* parent) : QObject(parent), m_router(*this, this) {}
+DataManager::DataManager(QObject* parent) : QObject(parent), RoutedEventDispatcher(this) {}
 
 void DataManager::CheckBaseStorage() {
     FileOps::existsAsync(LocalFiles::uidFile(), this, [this](bool exists) { onUidChecked(exists); });
@@ -59,8 +59,9 @@ void DataManager::CheckBaseStorage() {
 
 void DataManager::onUidChecked(bool exists) {
     if (exists) {
-        XMLUtil::LoadMXL(LocalFiles::uidFile());
-        XMLUtil::addEventListener(XMLUtilityEvent::XML_LOADED, this, &DataManager::onUidLoaded);
+        FileOps::readAsync(
+            LocalFiles::uidFile(), this,
+            [this](bool ok, const QByteArray& data, const QString& error) { onUidRead(ok, data, error); });
         return;
     }
     // Only what is missing is copied: a database or stored files already there are kept.
@@ -72,10 +73,17 @@ void DataManager::onUidChecked(bool exists) {
                              });
 }
 
-void DataManager::onUidLoaded(Event&) {
-    XMLUtil::removeEventListener(XMLUtilityEvent::XML_LOADED, this, &DataManager::onUidLoaded);
-    GlobalVarContainer::UID =
-        XMLUtil::myXML.documentElement().firstChildElement(QStringLiteral("uid")).text();
+// A file that cannot be read as the identifier gets a new identifier in its place: waiting for one that
+// never comes would keep the app at its launch picture at every start.
+void DataManager::onUidRead(bool ok, const QByteArray& data, const QString& error) {
+    QDomDocument document;
+    QString parseError;
+    if (!ok || !XmlParser::parse(QString::fromUtf8(data), document, parseError)) {
+        qInfo().noquote() << "Could not read the identifier: " + (ok ? parseError : error);
+        CreateUID();
+        return;
+    }
+    GlobalVarContainer::UID = document.documentElement().firstChildElement(QStringLiteral("uid")).text();
     BeginHistoryCheck();
 }
 
@@ -168,30 +176,14 @@ void DataManager::DeleteVideo(double n) {
 }
 
 void DataManager::runSavingStatement(const QString& statement, const QVariantList& values) {
-    const quint64 request = m_router.open(ZUVEvent::VIDEO_SAVED);
+    const quint64 request = router().open(ZUVEvent::VIDEO_SAVED);
     m_database.execute(statement, values, [this, request](const QSqlError& error) {
         if (error.isValid()) {
             logFault(error);
-            m_router.abandon(request);
+            router().abandon(request);
             return;
         }
         ZUVEvent saved(ZUVEvent::VIDEO_SAVED);
-        m_router.deliver(request, saved);
+        router().deliver(request, saved);
     });
-}
-
-void DataManager::addEventListener(const QString& type, const void* receiver, Handler handler) {
-    m_router.add(type, AnswerRouter::keyOf(receiver), nullptr, std::move(handler));
-}
-
-void DataManager::removeEventListener(const QString& type, const void* receiver) {
-    m_router.remove(type, AnswerRouter::keyOf(receiver));
-}
-
-void DataManager::removeAllListenersOf(const void* receiver) {
-    m_router.removeAllOf(receiver);
-}
-
-bool DataManager::hasEventListener(const QString& type) const {
-    return m_router.has(type);
 }

@@ -23,7 +23,7 @@ constexpr int ranLimit = 10000000;
 } // namespace
 
 PhpUtility::PhpUtility(QObject* parent)
-    : QObject(parent), m_router(*this, this),
+    : QObject(parent), RoutedEventDispatcher(this),
       m_random([] { return QRandomGenerator::global()->generateDouble(); }) {}
 
 void PhpUtility::GetPosts(double n) {
@@ -82,29 +82,13 @@ FormEncoder::Fields PhpUtility::likeFields(const QString& ui, double id) {
             {QStringLiteral("UID"), GlobalVarContainer::UID}};
 }
 
-void PhpUtility::addEventListener(const QString& type, const void* receiver, Handler handler) {
-    m_router.add(type, AnswerRouter::keyOf(receiver), nullptr, std::move(handler));
-}
-
-void PhpUtility::removeEventListener(const QString& type, const void* receiver) {
-    m_router.remove(type, AnswerRouter::keyOf(receiver));
-}
-
-void PhpUtility::removeAllListenersOf(const void* receiver) {
-    m_router.removeAllOf(receiver);
-}
-
-bool PhpUtility::hasEventListener(const QString& type) const {
-    return m_router.has(type);
-}
-
 void PhpUtility::setRandomSource(std::function<double()> source) {
     m_random = std::move(source);
 }
 
 void PhpUtility::send(const QString& endpoint, FormEncoder::Fields fields, Answer answer,
                       const QString& group, bool resendOnError) {
-    Request request{m_router.open(group), endpoint, std::move(fields), answer, group, resendOnError};
+    Request request{router().open(group), endpoint, std::move(fields), answer, group, resendOnError};
     startTransfer(request);
 }
 
@@ -134,15 +118,15 @@ void PhpUtility::onFinished(QNetworkReply* reply, const Request& request) {
             return;
         }
         qInfo().noquote() << "REQUEST FAILED: " + request.endpoint + " " + reply->errorString();
-        m_router.abandon(request.number);
+        router().abandon(request.number);
         return;
     }
     if (!readAnswer(request, QString::fromUtf8(reply->readAll()))) {
-        m_router.abandon(request.number);
+        router().abandon(request.number);
         return;
     }
     PhpUtilityEvent answer(request.group);
-    m_router.deliver(request.number, answer);
+    router().deliver(request.number, answer);
 }
 
 bool PhpUtility::readAnswer(const Request& request, const QString& text) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/EventDispatcher.h"
-#include "utilities/AnswerRouter.h"
 #include "utilities/EmailForm.h"
 #include "utilities/FormEncoder.h"
+#include "utilities/RoutedEventDispatcher.h"
 
 #include <QDomDocument>
 #include <QJsonValue>
@@ -15,9 +15,8 @@ class QNetworkReply;
 // The content-server client. Every request ends, when answered, in "PXml_Loaded" or "PXml_Updated" on
 // the client, after which the listener reads myJSON or myXML. Requests of one group may overlap: the
 // answer reaches only the listeners that were registered for its request, just before or just after
-// the call. Listeners must be registered through this class (not through an EventDispatcher pointer)
-// for that to hold.
-class PhpUtility : public QObject, public EventDispatcher {
+// the call.
+class PhpUtility : public QObject, public RoutedEventDispatcher {
     Q_OBJECT
 public:
     explicit PhpUtility(QObject* parent = nullptr);
@@ -34,21 +33,6 @@ public:
     void AddRemoveLike(double id, bool liked);
     void SendEmail(const EmailForm& obj);
 
-    template <class T, class E>
-    void addEventListener(const QString& type, T* receiver, void (T::*handler)(E&)) {
-        static_assert(std::is_base_of_v<Event, E>);
-        m_router.add(type, AnswerRouter::keyOf(receiver, handler), guardOf(receiver),
-                     [receiver, handler](Event& e) { (receiver->*handler)(static_cast<E&>(e)); });
-    }
-    template <class T, class E>
-    void removeEventListener(const QString& type, T* receiver, void (T::*handler)(E&)) {
-        m_router.remove(type, AnswerRouter::keyOf(receiver, handler));
-    }
-    void addEventListener(const QString& type, const void* receiver, Handler handler);
-    void removeEventListener(const QString& type, const void* receiver);
-    void removeAllListenersOf(const void* receiver);
-    bool hasEventListener(const QString& type) const;
-
     // The source of the random fraction in [0, 1) behind each request's "ran" value.
     void setRandomSource(std::function<double()> source);
 
@@ -63,13 +47,6 @@ private:
         bool resendOnError = false;
     };
 
-    template <class T> static const QObject* guardOf(T* receiver) {
-        if constexpr (std::is_base_of_v<QObject, T>)
-            return receiver;
-        else
-            return nullptr;
-    }
-
     void send(const QString& endpoint, FormEncoder::Fields fields, Answer answer, const QString& group,
               bool resendOnError = false);
     void startTransfer(const Request& request);
@@ -78,6 +55,5 @@ private:
     int drawRan() const;
     static FormEncoder::Fields likeFields(const QString& ui, double id);
 
-    AnswerRouter m_router;
     std::function<double()> m_random;
 };

@@ -1,5 +1,6 @@
 #include "utilities/XMLUtil.h"
 
+#include "platform/FileRoots.h"
 #include "utilities/NetworkAccess.h"
 #include "utilities/XMLUtilityEvent.h"
 #include "utilities/XmlParser.h"
@@ -33,14 +34,6 @@ void XMLUtil::LoadMXL(const QString& x) {
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { onFinished(reply); });
 }
 
-void XMLUtil::setApplicationFolder(const QString& path) {
-    folder = path.isNull() ? std::nullopt : std::optional(path);
-}
-
-QString XMLUtil::applicationFolder() {
-    return folder.value_or(QCoreApplication::applicationDirPath() + QStringLiteral("/data"));
-}
-
 bool XMLUtil::isLocal(const QString& x) {
     const QString scheme = QUrl(x).scheme().toLower();
     return QDir::isAbsolutePath(x) || scheme.isEmpty() || scheme == QLatin1String("file");
@@ -51,7 +44,7 @@ QString XMLUtil::localPath(const QString& x) {
         return x;
     if (x.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         return QUrl(x).toLocalFile();
-    return applicationFolder() + u'/' + x;
+    return FileRoots::applicationPath(x);
 }
 
 void XMLUtil::readFile(const QString& path, quint64 load) {

@@ -5,7 +5,6 @@
 #include <QDomDocument>
 #include <QPointer>
 #include <QString>
-#include <optional>
 
 class QNetworkReply;
 
@@ -19,9 +18,6 @@ public:
     static inline QDomDocument myXML;
 
     static void LoadMXL(const QString& x);
-    // A null text gives back the default, the "data" folder beside the program.
-    static void setApplicationFolder(const QString& folder);
-    static QString applicationFolder();
 
 private:
     static bool isLocal(const QString& x);
@@ -30,7 +26,6 @@ private:
     static void onFinished(QNetworkReply* reply);
     static void complete(const QString& text);
 
-    static inline std::optional<QString> folder;
     static inline QPointer<QNetworkReply> transfer;
     // Numbers the loads, so a file read queued for a load that was replaced does nothing.
     static inline quint64 currentLoad = 0;

@@ -1,0 +1,229 @@
+// How fast the player shows its first picture and how much of the UI thread a playing video takes.
+//
+//   FirstFrame/local, FirstFrame/loopback: from SimpleStageVideo::init to the first frame drawn and
+//     painted in the window (desktop path, 540 x 960 window, 1280 x 720 clip, the file or the sample
+//     server over loopback).
+//   MpvCommandLine/local, MpvCommandLine/loopback: the mpv program on the same clip, the time of its
+//     own first frame ("first video frame after restart shown" in its log, from its start).
+//   UiThreadWhilePlaying/540, /1280: the UI thread's CPU time while a 720p clip plays in a window of
+//     that width, per display frame (60 a second) and per video frame drawn, and the longest gap
+//     between two display frames.
+//
+// Run: build/bin/bench_VideoStart (offscreen; mpv and the sample server's media must be there).
+#include "ContentServerFixture.h"
+
+#include "GlobalVarContainer.h"
+#include "ZUVEvent.h"
+#include "platform/MpvVideoStream.h"
+#include "platform/Stage.h"
+#include "platform/StageView.h"
+#include "platform/Ticker.h"
+#include "platform/VideoConnection.h"
+#include "utilities/SimpleStageVideo.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace {
+using G = GlobalVarContainer;
+const QString CLIP = QStringLiteral("clip1_high.mp4");
+
+QString localClip() {
+    return QStringLiteral(ZUV_BIN_DIR "/content-server-media/video/") + CLIP;
+}
+
+// Started by main, before the benchmarks run.
+ContentServerFixture* server = nullptr;
+
+QString addressOf(int source) {
+    return source == 0 ? localClip() : server->videoStoreUrl() + CLIP;
+}
+
+// A shown window with a desktop player, whose stream is kept for the measurement.
+struct Window {
+    Stage stage;
+    std::unique_ptr<SimpleStageVideo> video;
+    QPointer<MpvVideoStream> stream;
+
+    explicit Window(QSize size) : stage(size) {
+        G::MainStage = &stage;
+        G::ScreenW = size.width();
+        G::ScreenH = size.height();
+        G::HEADER_HEIGHT = 0;
+        G::OS_TYPE = QStringLiteral("DESKTOP");
+        stage.show();
+        VideoConnection::setStreamFactory([this](QObject* parent) {
+            stream = new MpvVideoStream(parent);
+            return stream.data();
+        });
+    }
+    ~Window() {
+        if (video)
+            video->goClear();
+        video.reset();
+        VideoConnection::setStreamFactory({});
+        G::MainStage = nullptr;
+    }
+    void play(const QString& address) {
+        video = std::make_unique<SimpleStageVideo>(address, 0);
+        video->init();
+        stage.root()->addChild(video.get());
+    }
+};
+
+// Runs the event loop until done() or the limit; false at the limit.
+bool runUntil(const std::function<bool()>& done, int limitMs = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+void FirstFrame(benchmark::State& state) {
+    const QString address = addressOf(int(state.range(0)));
+    for (auto _ : state) {
+        Window window({540, 960});
+        QElapsedTimer clock;
+        bool drawn = false;
+        clock.start();
+        window.play(address);
+        QMetaObject::Connection frames;
+        if (!runUntil([&] {
+                if (window.stream && !frames)
+                    frames = QObject::connect(window.stream, &VideoStream::frameChanged, [&] {
+                        window.stage.view()->viewport()->repaint();
+                        drawn = true;
+                    });
+                return drawn;
+            })) {
+            state.SkipWithError("no frame within 20 s");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        QObject::disconnect(frames);
+    }
+}
+BENCHMARK(FirstFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"loopback"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+void MpvCommandLine(benchmark::State& state) {
+    const QString address = addressOf(int(state.range(0)));
+    QTemporaryDir dir;
+    const QString logFile = dir.filePath("mpv.log");
+    const QRegularExpression shown(
+        QStringLiteral("^\\[\\s*([0-9.]+)\\].*first video frame after restart shown"));
+    for (auto _ : state) {
+        QFile::remove(logFile);
+        QProcess mpv;
+        mpv.start(QStringLiteral("mpv"),
+                  {"--no-config", "--ao=null", "--vo=null", "--frames=1", "--log-file=" + logFile, address});
+        if (!mpv.waitForFinished(30000)) {
+            state.SkipWithError("mpv did not finish");
+            return;
+        }
+        QFile log(logFile);
+        double seconds = -1;
+        if (log.open(QIODevice::ReadOnly))
+            while (!log.atEnd() && seconds < 0)
+                if (const auto match = shown.match(QString::fromUtf8(log.readLine())); match.hasMatch())
+                    seconds = match.captured(1).toDouble();
+        if (seconds < 0) {
+            state.SkipWithError("mpv showed no frame");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(MpvCommandLine)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"loopback"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void UiThreadWhilePlaying(benchmark::State& state) {
+    const int width = int(state.range(0));
+    for (auto _ : state) {
+        Window window({width, 1280});
+        window.play(localClip());
+        if (!runUntil([&] { return window.stream && !window.stream->frame().isNull(); })) {
+            state.SkipWithError("no frame");
+            return;
+        }
+        int videoFrames = 0;
+        int displayFrames = 0;
+        double longestGapMs = 0;
+        QElapsedTimer sinceFrame;
+        sinceFrame.start();
+        QObject::connect(window.stream, &VideoStream::frameChanged, [&] { ++videoFrames; });
+        QObject::connect(&Ticker::instance(), &Ticker::frame, [&] {
+            ++displayFrames;
+            longestGapMs = std::max(longestGapMs, double(sinceFrame.nsecsElapsed()) / 1e6);
+            sinceFrame.restart();
+        });
+        const double cpuBefore = threadCpuMs();
+        QEventLoop loop;
+        QTimer::singleShot(2500, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double busyMs = threadCpuMs() - cpuBefore;
+        QObject::disconnect(&Ticker::instance(), &Ticker::frame, nullptr, nullptr);
+        state.SetIterationTime(busyMs / 1000);
+        state.counters["ui_ms_per_display_frame"] = displayFrames ? busyMs / displayFrames : 0;
+        state.counters["ui_ms_per_video_frame"] = videoFrames ? busyMs / videoFrames : 0;
+        state.counters["longest_frame_gap_ms"] = longestGapMs;
+        state.counters["video_frames"] = videoFrames;
+        state.counters["display_frames"] = displayFrames;
+    }
+}
+BENCHMARK(UiThreadWhilePlaying)
+    ->Arg(540)
+    ->Arg(1280)
+    ->ArgNames({"width"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ContentServerFixture contentServer;
+    if (!contentServer.start()) {
+        fprintf(stderr, "the sample content server did not start\n");
+        return 1;
+    }
+    server = &contentServer;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

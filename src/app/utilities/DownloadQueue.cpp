@@ -1,0 +1,210 @@
+#include "utilities/DownloadQueue.h"
+
+#include "GlobalVarContainer.h"
+#include "Main.h"
+#include "ZUVEvent.h"
+#include "utilities/DataManager.h"
+#include "utilities/DownloadQueueEvent.h"
+#include "utilities/DownloadTransfer.h"
+#include "utilities/LocalFiles.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QJsonObject>
+#include <QPromise>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrl>
+#include <cmath>
+#include <memory>
+
+namespace {
+void removePartFilesIn(const QString& folder) {
+    QDir dir(folder);
+    const QStringList parts = dir.entryList({QStringLiteral("*") + DownloadTransfer::PART_SUFFIX},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : parts)
+        QFile::remove(dir.filePath(name));
+}
+
+void insertText(QJsonObject& post, const QString& key, const QString& text) {
+    if (!text.isNull())
+        post.insert(key, text);
+}
+
+// A number that is not set stays absent, which the record reads back as not set.
+void insertNumber(QJsonObject& post, const QString& key, double number) {
+    if (!std::isnan(number))
+        post.insert(key, number);
+}
+} // namespace
+
+DownloadQueue::DownloadQueue(QObject* parent) : QObject(parent) {
+    removeLeftoverParts();
+}
+
+DownloadQueue::~DownloadQueue() {
+    cancelSaveTimeout();
+}
+
+void DownloadQueue::removeLeftoverParts() {
+    const QStringList folders = {LocalFiles::zuvFolder() + QStringLiteral("/Videos"),
+                                 LocalFiles::zuvFolder() + QStringLiteral("/Thumbs")};
+    auto promise = std::make_shared<QPromise<void>>();
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        onLeftoversRemoved();
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, folders] {
+        for (const QString& folder : folders)
+            removePartFilesIn(folder);
+        promise->finish();
+    });
+}
+
+void DownloadQueue::onLeftoversRemoved() {
+    m_leftoversRemoved = true;
+    if (!m_entries.isEmpty())
+        fetchVideo();
+}
+
+void DownloadQueue::AddToQueue(const VideoDataPtr& vd, const QString& localF) {
+    for (const Entry& entry : m_entries)
+        if (entry.vd->FILENAME == vd->FILENAME)
+            return;
+    m_entries.append({vd,
+                      localF.isEmpty() ? LocalFiles::videoFile(vd->FILENAME) : localF,
+                      LocalFiles::thumbFile(vd->THUMBNAIL),
+                      {}});
+    if (m_entries.size() == 1 && m_leftoversRemoved)
+        fetchVideo();
+}
+
+void DownloadQueue::fetchVideo() {
+    const Entry& entry = m_entries.first();
+    remotePath = entry.vd->FILENAME;
+    if (entry.videoFile.isEmpty()) {
+        failLater(QStringLiteral("no file name in ") + remotePath);
+        return;
+    }
+    fetch(QUrl(remotePath), entry.videoFile, true, &DownloadQueue::fetchThumbnail);
+}
+
+void DownloadQueue::onVideoProgress(qint64 received, qint64 total) {
+    DATA_LOADED = total > 0 ? std::min(1.0, double(received) / double(total)) : 0.0;
+    dispatchEvent(ZUVEvent(ZUVEvent::DATA_UPDATE));
+}
+
+void DownloadQueue::fetchThumbnail() {
+    const Entry& entry = m_entries.first();
+    if (entry.thumbFile.isEmpty()) {
+        failLater(QStringLiteral("no file name in the thumbnail ") + entry.vd->THUMBNAIL);
+        return;
+    }
+    fetch(QUrl(GlobalVarContainer::PATH + QStringLiteral("wp-content/uploads/") + entry.vd->THUMBNAIL),
+          entry.thumbFile, false, &DownloadQueue::saveVideo);
+}
+
+void DownloadQueue::fetch(const QUrl& url, const QString& target, bool withProgress, Step next) {
+    localFile = target;
+    m_transfer = new DownloadTransfer(url, target, this);
+    if (withProgress)
+        connect(m_transfer, &DownloadTransfer::progress, this, &DownloadQueue::onVideoProgress);
+    connect(m_transfer, &DownloadTransfer::finished, this,
+            [this, next](bool ok, const QString& error) { onFetched(ok, error, next); });
+    m_transfer->start();
+}
+
+void DownloadQueue::onFetched(bool ok, const QString& error, Step next) {
+    const bool madeTarget = m_transfer->madeTarget();
+    releaseTransfer();
+    if (!ok) {
+        failEntry(error);
+        return;
+    }
+    if (madeTarget)
+        m_entries.first().madeFiles.append(localFile);
+    (this->*next)();
+}
+
+void DownloadQueue::saveVideo() {
+    DataManager* data = GlobalVarContainer::DATAMANAGER;
+    data->addEventListener(ZUVEvent::VIDEO_SAVED, this, &DownloadQueue::onVideoSaved);
+    m_saveTimeout = Ticker::instance().callAfter(SAVE_TIMEOUT_MS, [this] { onSaveTimedOut(); });
+    data->SaveNewVideo(*m_entries.first().vd);
+}
+
+void DownloadQueue::onSaveTimedOut() {
+    m_saveTimeout = 0;
+    stopWaitingForSave();
+    failEntry(QStringLiteral("the database did not store it"));
+}
+
+void DownloadQueue::stopWaitingForSave() {
+    cancelSaveTimeout();
+    GlobalVarContainer::DATAMANAGER->removeEventListener(ZUVEvent::VIDEO_SAVED, this,
+                                                         &DownloadQueue::onVideoSaved);
+}
+
+void DownloadQueue::cancelSaveTimeout() {
+    if (m_saveTimeout)
+        Ticker::instance().cancel(m_saveTimeout);
+    m_saveTimeout = 0;
+}
+
+void DownloadQueue::onVideoSaved(Event&) {
+    stopWaitingForSave();
+    const Entry& entry = m_entries.first();
+    GlobalVarContainer::DOWNLOADS_ARRAY.append(downloadRecordOf(entry));
+    GlobalVarContainer::MainBase->ShowDLMessage(entry.vd->TITLE);
+    dispatchEvent(ZUVEvent(ZUVEvent::DOWNLOAD_COMPLETE));
+    nextEntry();
+}
+
+// A failure found while starting a step is told through the event loop, like any other.
+void DownloadQueue::failLater(const QString& error) {
+    QTimer::singleShot(0, this, [this, error] { failEntry(error); });
+}
+
+void DownloadQueue::failEntry(const QString& error) {
+    const Entry& entry = m_entries.first();
+    for (const QString& file : entry.madeFiles)
+        QFile::remove(file);
+    qInfo().noquote() << QStringLiteral("DOWNLOAD FAILED ") + remotePath + QStringLiteral(" ") + error;
+    GlobalVarContainer::MainBase->ShowDLFailedMessage(entry.vd->TITLE);
+    dispatchEvent(DownloadQueueEvent(DownloadQueueEvent::DOWNLOAD_FAILED));
+    nextEntry();
+}
+
+void DownloadQueue::nextEntry() {
+    m_entries.removeFirst();
+    if (!m_entries.isEmpty())
+        fetchVideo();
+}
+
+void DownloadQueue::releaseTransfer() {
+    m_transfer->disconnect(this);
+    m_transfer->deleteLater();
+    m_transfer = nullptr;
+}
+
+VideoDataPtr DownloadQueue::downloadRecordOf(const Entry& entry) const {
+    const VideoData& vd = *entry.vd;
+    QJsonObject post;
+    insertText(post, QStringLiteral("title"), vd.TITLE);
+    post.insert(QStringLiteral("video_asset"), entry.videoFile);
+    post.insert(QStringLiteral("_thumbnail_id"), entry.thumbFile);
+    post.insert(QStringLiteral("tags"), vd.TAGS);
+    insertNumber(post, QStringLiteral("segment"), vd.SEGMENTS);
+    insertNumber(post, QStringLiteral("category"), vd.CATEGORY);
+    insertNumber(post, QStringLiteral("id"), vd.ID);
+    insertText(post, QStringLiteral("date"), vd.PUBLISH_DATE);
+    auto record = std::make_shared<VideoData>(post);
+    record->FILESIZE = vd.FILESIZE;
+    return record;
+}

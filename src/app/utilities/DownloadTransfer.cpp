@@ -1,0 +1,128 @@
+#include "utilities/DownloadTransfer.h"
+
+#include "utilities/NetworkAccess.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+} // namespace
+
+DownloadTransfer::DownloadTransfer(const QUrl& url, const QString& target, QObject* parent)
+    : QObject(parent), m_url(url), m_target(target), m_part(target + PART_SUFFIX) {}
+
+DownloadTransfer::~DownloadTransfer() {
+    if (m_ended)
+        return;
+    dropReply();
+    removePart();
+}
+
+void DownloadTransfer::start() {
+    QDir().mkpath(QFileInfo(m_target).path());
+    if (!m_part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QString error =
+            QStringLiteral("cannot write ") + m_part.fileName() + QStringLiteral(": ") + m_part.errorString();
+        QTimer::singleShot(0, this, [this, error] { end(false, error); });
+        return;
+    }
+    m_reply = NetworkAccess::manager().get(QNetworkRequest(m_url));
+    m_reply->setReadBufferSize(READ_BUFFER_BYTES);
+    connect(m_reply, &QNetworkReply::readyRead, this, &DownloadTransfer::onReadyRead);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &DownloadTransfer::progress);
+    connect(m_reply, &QNetworkReply::finished, this, &DownloadTransfer::onReplyFinished);
+    m_lastActivity = Ticker::instance().now();
+    scheduleStallCheck();
+}
+
+void DownloadTransfer::onReadyRead() {
+    if (!writeAvailable())
+        end(false, QStringLiteral("cannot write ") + m_part.fileName() + QStringLiteral(": ") +
+                       m_part.errorString());
+}
+
+void DownloadTransfer::onReplyFinished() {
+    if (m_reply->error() != QNetworkReply::NoError) {
+        end(false, m_reply->errorString());
+        return;
+    }
+    QString error;
+    if (!writeAvailable())
+        error =
+            QStringLiteral("cannot write ") + m_part.fileName() + QStringLiteral(": ") + m_part.errorString();
+    else if (!commit(error))
+        error.prepend(QStringLiteral("cannot store ") + m_target + QStringLiteral(": "));
+    end(error.isEmpty(), error);
+}
+
+bool DownloadTransfer::writeAvailable() {
+    const QByteArray chunk = m_reply->readAll();
+    if (chunk.isEmpty())
+        return true;
+    m_lastActivity = Ticker::instance().now();
+    return m_part.write(chunk) == chunk.size();
+}
+
+bool DownloadTransfer::commit(QString& error) {
+    const bool flushed = m_part.flush();
+    m_part.close();
+    if (!flushed || m_part.error() != QFileDevice::NoError) {
+        error = m_part.errorString();
+        return false;
+    }
+    m_madeTarget = !QFileInfo::exists(m_target);
+    std::error_code failure;
+    std::filesystem::rename(fsPath(m_part.fileName()), fsPath(m_target), failure);
+    if (failure) {
+        error = QString::fromStdString(failure.message());
+        return false;
+    }
+    return true;
+}
+
+void DownloadTransfer::scheduleStallCheck() {
+    m_stallCheck = Ticker::instance().callAt(m_lastActivity + STALL_TIMEOUT_MS, [this] { onStallCheck(); });
+}
+
+void DownloadTransfer::onStallCheck() {
+    m_stallCheck = 0;
+    if (Ticker::instance().now() < m_lastActivity + STALL_TIMEOUT_MS)
+        scheduleStallCheck();
+    else
+        end(false, QStringLiteral("nothing received for %1 s").arg(STALL_TIMEOUT_MS / 1000));
+}
+
+void DownloadTransfer::end(bool ok, const QString& error) {
+    dropReply();
+    if (!ok)
+        removePart();
+    m_ended = true;
+    emit finished(ok, error);
+}
+
+void DownloadTransfer::dropReply() {
+    if (m_stallCheck) {
+        Ticker::instance().cancel(m_stallCheck);
+        m_stallCheck = 0;
+    }
+    if (!m_reply)
+        return;
+    disconnect(m_reply, nullptr, this, nullptr);
+    m_reply->abort();
+    m_reply->deleteLater();
+    m_reply = nullptr;
+}
+
+void DownloadTransfer::removePart() {
+    m_part.close();
+    QFile::remove(m_part.fileName());
+}

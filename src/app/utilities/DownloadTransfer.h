@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/Ticker.h"
+
+#include <QFile>
+#include <QObject>
+#include <QUrl>
+
+class QNetworkReply;
+
+// One GET whose answer goes, as it arrives, into "<target>.part" beside the target, renamed over the
+// target once the whole answer is in: the target appears only complete, and memory stays flat whatever
+// the size. A transfer that receives nothing for STALL_TIMEOUT_MS on the ticker's clock fails.
+// finished comes once, through the event loop, never during start(). A failed or abandoned transfer
+// leaves no part file and the target as it was.
+class DownloadTransfer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double STALL_TIMEOUT_MS = 30000;
+    static inline const QString PART_SUFFIX = QStringLiteral(".part");
+
+    DownloadTransfer(const QUrl& url, const QString& target, QObject* parent = nullptr);
+    ~DownloadTransfer() override;
+
+    void start();
+    // Whether the target was new rather than replaced; known once finished ok.
+    bool madeTarget() const { return m_madeTarget; }
+
+signals:
+    // As the network layer reports it: total is -1 when the server gives no size.
+    void progress(qint64 received, qint64 total);
+    void finished(bool ok, const QString& error);
+
+private:
+    static constexpr qint64 READ_BUFFER_BYTES = 256 * 1024;
+
+    void onReadyRead();
+    void onReplyFinished();
+    bool writeAvailable();
+    bool commit(QString& error);
+    void scheduleStallCheck();
+    void onStallCheck();
+    void end(bool ok, const QString& error);
+    void dropReply();
+    void removePart();
+
+    QUrl m_url;
+    QString m_target;
+    QFile m_part;
+    QNetworkReply* m_reply = nullptr;
+    double m_lastActivity = 0;
+    Ticker::CallId m_stallCheck = 0;
+    bool m_madeTarget = false;
+    bool m_ended = false;
+};

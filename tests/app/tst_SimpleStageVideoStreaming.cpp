@@ -1,0 +1,236 @@
+#include "ContentServerFixture.h"
+#include "LogCapture.h"
+
+#include "GlobalVarContainer.h"
+#include "ZUVEvent.h"
+#include "platform/Stage.h"
+#include "platform/Symbol.h"
+#include "platform/Ticker.h"
+#include "platform/VideoConnection.h"
+#include "platform/VideoNode.h"
+#include "platform/VideoPlane.h"
+#include "platform/VideoPlanes.h"
+#include "platform/VideoStream.h"
+#include "utilities/SimpleStageVideo.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace {
+using G = GlobalVarContainer;
+constexpr double HH = 120;
+constexpr double HEADER = 80;
+constexpr int LIMIT_MS = 15000;
+
+Ticker& ticker() {
+    return Ticker::instance();
+}
+
+// Runs the event loop, with the virtual clock following the real one, until done() holds.
+bool runUntil(const std::function<bool()>& done, int limitMs = LIMIT_MS) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QTest::qWait(5);
+        const qint64 now = clock.elapsed();
+        ticker().advance(double(now - last));
+        last = now;
+    }
+    return true;
+}
+
+QPointF centreOf(DisplayNode* node) {
+    return node->mapToParent(node->contentBounds().center());
+}
+QRectF sceneRectOf(DisplayNode* node) {
+    return node->mapRectToScene(node->contentBounds());
+}
+
+// A player of the server's video store on a window of the system given, hosted as the video screen does,
+// whose stream is known to the test.
+struct Session {
+    Stage stage;
+    DisplayNode* content = new DisplayNode;
+    std::unique_ptr<SimpleStageVideo> video;
+    QPointer<VideoStream> stream;
+    int loaded = 0;
+
+    Session(QSize size, const QString& os, const QString& address, bool noBuffer = false) : stage(size) {
+        G::MainStage = &stage;
+        G::ScreenW = size.width();
+        G::ScreenH = size.height();
+        G::HEADER_HEIGHT = HEADER;
+        G::OS_TYPE = os;
+        stage.root()->addChild(content);
+        content->setY(HEADER);
+        VideoConnection::setStreamFactory({});
+        video = std::make_unique<SimpleStageVideo>(address, HH, noBuffer);
+        video->addEventListener(ZUVEvent::VIDEO_LOADED, &loaded, [this](Event&) { ++loaded; });
+        video->init();
+        content->addChild(video.get());
+    }
+    ~Session() {
+        video.reset();
+        G::MainStage = nullptr;
+    }
+
+    Symbol* child(const char* name) const { return static_cast<Symbol*>(video->childByName(name)); }
+    Symbol* controls() const { return child("VideoControls"); }
+    DisplayNode* controlPart(const char* name) const { return controls()->child(name); }
+    Symbol* cover() const { return child("VideoPlayCover"); }
+    Symbol* bufferIcon() const { return child("BufferIcon"); }
+    VideoStream* currentStream() const {
+        if (auto* view = static_cast<VideoNode*>(video->childByName("video")))
+            return view->stream();
+        return VideoPlanes::of(const_cast<Stage*>(&stage))->planes().first()->stream();
+    }
+    bool playingPastZero() {
+        VideoStream* s = currentStream();
+        return s && s->time() > 0.3;
+    }
+};
+} // namespace
+
+class tst_SimpleStageVideoStreaming : public QObject {
+    Q_OBJECT
+    ContentServerFixture server;
+
+    QString clip(const QString& name) const { return server.videoStoreUrl() + name; }
+
+private slots:
+    void initTestCase() {
+        ticker().useVirtualTime();
+        QVERIFY(server.start());
+    }
+    void cleanup() { QVERIFY(server.clearFaults()); }
+
+    void playsAClipToItsEndAndAgainFromTheCover_data() {
+        QTest::addColumn<QString>("os");
+        QTest::newRow("desktop") << "DESKTOP";
+        QTest::newRow("device") << "AND";
+    }
+    void playsAClipToItsEndAndAgainFromTheCover() {
+        QFETCH(QString, os);
+        Session session({800, 1000}, os, clip("clip2.mp4"));
+        QVERIFY(runUntil([&] { return session.loaded == 1; }));
+        QCOMPARE(session.video->VW, 800.0);
+        QCOMPARE(session.video->VH, 450.0);
+        const QFileInfo file(QStringLiteral(ZUV_BIN_DIR "/content-server-media/video/clip2.mp4"));
+        QCOMPARE(session.video->FILE_SIZE, double(file.size()));
+        QVERIFY(qAbs(session.video->movieTime - 3) < 0.1);
+        VideoStream* stream = session.currentStream();
+        QVERIFY(runUntil([&] { return !stream->frame().isNull() && session.playingPastZero(); }));
+        QCOMPARE(stream->frame().width(), 800);
+
+        // Dragged near the end, the head seeks there; the end rewinds, pauses and shows the cover.
+        DisplayNode* head = session.controlPart("playHead");
+        QPointF pointer = sceneRectOf(head).center();
+        session.stage.pointerPress(pointer);
+        const double barX = session.controlPart("backBar")->x();
+        const double target =
+            session.controls()->mapToScene(QPointF(barX + 0.85 * session.video->BAR_WIDTH, 0)).x();
+        while (pointer.x() < target) {
+            pointer.setX(std::min(target, pointer.x() + 10));
+            session.stage.pointerMove(pointer);
+        }
+        ticker().advanceFrames(1);
+        session.stage.pointerRelease(pointer);
+        QVERIFY(runUntil([&] { return session.cover()->alpha() == 1; }));
+        QVERIFY(runUntil([&] { return stream->time() < 0.1; }));
+
+        session.stage.pointerPress(sceneRectOf(session.cover()).center());
+        QCOMPARE(session.cover()->alpha(), 0.0);
+        QVERIFY(runUntil([&] { return stream->time() > 0.3 && stream->time() < 2; }));
+        QCOMPARE(session.loaded, 1);
+    }
+
+    void stallShowsTheBufferingIconAndDataHidesItAgain() {
+        LogCapture log;
+        QVERIFY(server.setFault("video/clip3_high.mp4", "throttle", 90000));
+        Session session({640, 1000}, "AND", clip("clip3_high.mp4"));
+        QVERIFY(runUntil([&] { return session.loaded == 1; }));
+        QVERIFY(
+            runUntil([&] { return session.controls()->isVisible() && !session.bufferIcon()->isVisible(); }));
+        QVERIFY(
+            runUntil([&] { return session.bufferIcon()->isVisible() && !session.controls()->isVisible(); }));
+        QVERIFY(
+            runUntil([&] { return session.controls()->isVisible() && !session.bufferIcon()->isVisible(); }));
+    }
+
+    void desktopSeeksOnlyWithinTheLoadedPart() {
+        LogCapture log;
+        QVERIFY(server.setFault("video/clip4_high.mp4", "throttle", 120000));
+        Session session({640, 1000}, "DESKTOP", clip("clip4_high.mp4"));
+        QVERIFY(runUntil([&] { return session.loaded == 1; }));
+        VideoStream* stream = session.currentStream();
+        // The bar shows once the first picture has come.
+        QVERIFY(runUntil([&] { return stream->bytesLoaded() > 0 && session.controls()->isVisible(); }));
+        QVERIFY(stream->bytesLoaded() < stream->bytesTotal());
+
+        DisplayNode* head = session.controlPart("playHead");
+        QPointF pointer = sceneRectOf(head).center();
+        session.stage.pointerPress(pointer);
+        const double barX = session.controlPart("backBar")->x();
+        const double barWidth = session.video->BAR_WIDTH;
+        const double end = session.controls()->mapToScene(QPointF(barX + barWidth, 0)).x();
+        while (pointer.x() < end) {
+            pointer.setX(std::min(end, pointer.x() + 10));
+            session.stage.pointerMove(pointer);
+        }
+        ticker().advanceFrames(1);
+        const double loaded = double(stream->bytesLoaded()) / double(stream->bytesTotal());
+        QVERIFY(log.count("NAV POINT: ") > 0);
+        QVERIFY(loaded < 0.9);
+        QVERIFY(qAbs(centreOf(head).x() - (barX + loaded * barWidth)) < 1e-6);
+    }
+
+    void missingFileIsNotFoundAndGivenUpAfterFifteenSeconds() {
+        LogCapture log;
+        Session session({640, 1000}, "DESKTOP", clip("no-such-clip.mp4"));
+        QVERIFY(runUntil([&] { return log.count("STREAM NOT FOUND") == 1; }));
+        QCOMPARE(session.loaded, 0);
+        ticker().advance(15000);
+        QCOMPARE(session.loaded, 1);
+        QVERIFY(session.child("VideoWarning"));
+        QCOMPARE(session.video->FILE_SIZE, 0.0);
+    }
+
+    void clearedAtAnyMomentActsNoMore_data() {
+        QTest::addColumn<QString>("os");
+        QTest::addColumn<QString>("moment");
+        for (const char* os : {"DESKTOP", "IOS"})
+            for (const char* moment : {"at once", "stalled", "loading", "playing"})
+                QTest::addRow("%s %s", os, moment) << os << moment;
+    }
+    void clearedAtAnyMomentActsNoMore() {
+        QFETCH(QString, os);
+        QFETCH(QString, moment);
+        LogCapture log;
+        if (moment == "stalled")
+            QVERIFY(server.setFault("video/clip1.mp4", "stall"));
+        Session session({640, 1000}, os, clip("clip1.mp4"));
+        if (moment == "stalled" || moment == "loading")
+            QVERIFY(runUntil([&] { return session.currentStream() != nullptr; }));
+        if (moment == "playing")
+            QVERIFY(runUntil([&] { return session.playingPastZero(); }));
+        const int loaded = session.loaded;
+        session.video->goClear();
+        log.clear();
+        QVERIFY(server.clearFaults());
+        QCoreApplication::processEvents();
+        ticker().advance(20000);
+        QCOMPARE(session.loaded, loaded);
+        QVERIFY(log.lines().filter("TRYING TO LOAD").isEmpty());
+        QVERIFY(log.lines().filter("STREAM NOT FOUND").isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_SimpleStageVideoStreaming)
+#include "tst_SimpleStageVideoStreaming.moc"

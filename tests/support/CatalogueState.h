@@ -1,0 +1,41 @@
+#pragma once
+
+#include "GlobalVarContainer.h"
+
+// Puts the catalogue values back to their start.
+inline void clearCatalogue() {
+    using G = GlobalVarContainer;
+    G::TOTAL_POSTS = 0;
+    G::CATEGORIES.clear();
+    G::SEGMENTS.clear();
+    G::TAGS.clear();
+    G::VIDEOS.clear();
+    G::FEATURED_VIDEOS.clear();
+    G::LIKES.clear();
+    G::LIKED_VIDEOS.clear();
+}
+
+// Puts the process-wide state of a run back to its start: no service objects, the catalogue and the
+// working lists empty.
+inline void resetGlobalState() {
+    using G = GlobalVarContainer;
+    G::MainStage = nullptr;
+    G::MainBase = nullptr;
+    G::MAIN_INTERFACE = nullptr;
+    G::NET_MONITOR = nullptr;
+    G::DATAMANAGER = nullptr;
+    G::PHP_UTIL = nullptr;
+    G::DOWNLOAD_QUEUE = nullptr;
+    G::OS_TYPE = "DESKTOP";
+    G::UID.clear();
+    clearCatalogue();
+    G::DOWNLOADS_ARRAY.clear();
+    G::VIDEO_HISTORY.clear();
+    G::SEGMENTS_TAXONOMIES.reset();
+    G::SEG_HEIGHT = 0;
+    G::IS_DRAGGING = false;
+}
+
+inline TaxonomyEntry entry(const QJsonValue& id, const QString& title, const QString& image = QString()) {
+    return TaxonomyEntry(id, title, image);
+}
