@@ -1,18 +1,31 @@
+#include "CatalogueState.h"
+#include "CategoriesSection.h"
 #include "ContentServerFixture.h"
 #include "GlobalVarContainer.h"
+#include "Header.h"
 #include "Main.h"
+#include "MainInterface.h"
+#include "SegmentsSection.h"
 #include "TestPaths.h"
+#include "VideoTile.h"
 #include "ZuvApplication.h"
 #include "platform/FileRoots.h"
 #include "platform/Stage.h"
 #include "platform/StageView.h"
 #include "platform/Symbol.h"
 #include "platform/Ticker.h"
+#include "screens/HomeScreen.h"
+#include "screens/TaxonomyScreen.h"
+#include "screens/VideoScreen.h"
+#include "utilities/HeroCarousel.h"
+#include "utilities/VideoSlider.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 // Starts the whole app against the sample content server, walks its roads and saves screenshots of
 // the screens under the build folder (e2e-screens/).
@@ -21,11 +34,68 @@ class tst_EndToEnd : public QObject {
     Ticker& ticker = Ticker::instance();
     ContentServerFixture server;
     QTemporaryDir root;
+    // The storage and cache of the home screen's starts.
+    QTemporaryDir homeRoot;
 
-    Settings settingsForServer() const {
+    Settings settingsForServer(const QString& rootPath) const {
         return Settings::load({"zuv", "--path", server.baseUrl(), "--aws", server.videoStoreUrl(), "--probe",
-                               server.probeUrl(), "--root", root.path(), "--size", "540x960"},
+                               server.probeUrl(), "--root", rootPath, "--size", "540x960"},
                               QProcessEnvironment());
+    }
+    Settings settingsForServer() const { return settingsForServer(root.path()); }
+
+    static HomeScreen* home() {
+        return GlobalVarContainer::MAIN_INTERFACE ? GlobalVarContainer::MAIN_INTERFACE->home : nullptr;
+    }
+
+    // Runs the event loop with virtual time following the real clock, as the app's own clock does,
+    // until done holds; false after timeoutMs.
+    bool runUntil(const std::function<bool()>& done, double timeoutMs = 20000) {
+        QElapsedTimer clock;
+        clock.start();
+        const double startedAt = ticker.now();
+        while (!done()) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const double due = startedAt + double(clock.nsecsElapsed()) / 1e6;
+            if (due > ticker.now())
+                ticker.advance(due - ticker.now());
+        }
+        return true;
+    }
+
+    int pictureRequests() const {
+        const QStringList log = server.requestLog();
+        return int(std::count_if(log.begin(), log.end(), [](const QString& line) {
+            return line.startsWith("GET /wp-content/uploads/");
+        }));
+    }
+
+    // A tap as the window delivers it, at a point of a node's own coordinates.
+    static void tap(Stage* stage, DisplayNode* node, QPointF local) {
+        const QPointF at = node->mapToScene(local);
+        stage->pointerPress(at);
+        stage->pointerRelease(at);
+    }
+    static QPointF centreOf(DisplayNode* node) { return node->contentBounds().center(); }
+
+    // Display frames, with the network's answers let in between them.
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            QCoreApplication::processEvents();
+            ticker.advanceFrames(1);
+        }
+    }
+
+    // A vertical drag of the home screen, a step each frame, then the release.
+    void drag(Stage* stage, QPointF from, double dy, int steps) {
+        stage->pointerPress(from);
+        for (int i = 1; i <= steps; ++i) {
+            stage->pointerMove(from + QPointF(0, dy * i / steps));
+            frames(1);
+        }
+        stage->pointerRelease(from + QPointF(0, dy));
     }
 
     static void saveScreenshot(Stage* stage, const QString& name) {
@@ -87,6 +157,104 @@ private slots:
         runFor(600);
         QVERIFY(launch->parentNode() == nullptr);
         saveScreenshot(app.stage(), "interface");
+    }
+
+    // The home screen builds its sections one after another; a second start reads every thumbnail and
+    // category picture from the cache, and only the hero pictures, which are never cached, are fetched.
+    void showsTheCompleteHomeScreenAndReadsItsPicturesFromTheCacheNextTime() {
+        QVERIFY(homeRoot.isValid());
+        const QStringList caches{"an empty", "a full"};
+        for (const QString& cache : caches) {
+            resetGlobalState();
+            server.clearLog();
+            QElapsedTimer clock;
+            clock.start();
+            ZuvApplication app(settingsForServer(homeRoot.path()));
+            app.show();
+            QVERIFY(runUntil([] { return home() && !home()->CONTENT_LOADING; }));
+            const qint64 ms = clock.elapsed();
+            qInfo().noquote()
+                << QStringLiteral("HOME SCREEN COMPLETE with %1 picture cache: %2 ms").arg(cache).arg(ms);
+
+            HomeScreen* screen = home();
+            const int featured = int(GlobalVarContainer::FEATURED_VIDEOS.size());
+            QCOMPARE(screen->hero->slides().size(), featured + 1);
+            QCOMPARE(screen->trendSlider->thumbArray.size(), VideoTile::SLIDER_LIMIT);
+            QCOMPARE(screen->segments->blockCount(), SegmentsSection::BLOCKS);
+            QVERIFY(screen->segments->slideCounter->parentNode() == nullptr);
+            QCOMPARE(screen->categories->tiles.size(), GlobalVarContainer::SEGMENTS.size());
+            if (cache == caches.last())
+                QCOMPARE(pictureRequests(), featured);
+
+            // Every picture is in; the launch picture goes and the fades end.
+            QVERIFY(runUntil([&] { return app.main()->launchImage()->parentNode() == nullptr; }));
+            ticker.advance(1100);
+            QCoreApplication::processEvents();
+            if (cache == caches.first()) {
+                saveScreenshot(app.stage(), "home");
+                QVERIFY(screen->contentHolder->drawToImage().save(QString(TestPaths::buildDir) +
+                                                                  "/e2e-screens/home-content.png"));
+            }
+            QVERIFY(runUntil(
+                [&] { return !app.main()->WORKER_WORKING && app.main()->bitmapsToEncode.isEmpty(); }));
+        }
+    }
+
+    // Drag and throw move the content; taps open the stand-in screens through the switcher.
+    void scrollsTheHomeScreenAndOpensScreensOnTaps() {
+        resetGlobalState();
+        ZuvApplication app(settingsForServer(homeRoot.path()));
+        app.show();
+        QVERIFY(runUntil([] { return home() && !home()->CONTENT_LOADING; }));
+        QVERIFY(runUntil([&] { return app.main()->launchImage()->parentNode() == nullptr; }));
+        Stage* stage = app.stage();
+        MainInterface* ui = GlobalVarContainer::MAIN_INTERFACE;
+        HomeScreen* screen = home();
+
+        // The carousel moves on by itself within 6.6 s.
+        HeroCarousel* hero = screen->hero;
+        const int shown = hero->currentSlide();
+        for (int frame = 0; frame < 400 && hero->currentSlide() == shown; ++frame)
+            frames(1);
+        QCOMPARE(hero->currentSlide(), shown + 1);
+        frames(40);
+        QCOMPARE(hero->heroHolder->x(), -540.0 * (shown + 1));
+
+        // A trending tile opens the video screen; back returns home.
+        VideoTile* tile = screen->trendSlider->thumbArray.first();
+        tap(stage, tile, centreOf(tile));
+        QVERIFY(ui->vidScreen != nullptr);
+        QCOMPARE(ui->vidScreen->VD, tile->data);
+        QVERIFY(!screen->isOnStage());
+        QVERIFY(ui->header->btnBack->isVisible());
+        stage->pointerPress(ui->header->btnBack->mapToScene(centreOf(ui->header->btnBack)));
+        stage->pointerRelease(ui->header->btnBack->mapToScene(centreOf(ui->header->btnBack)));
+        QCoreApplication::processEvents();
+        QVERIFY(screen->isOnStage());
+
+        // A drag up moves the content with the pointer; the release throws it further.
+        const QPointF from(270, 800);
+        drag(stage, from, -400, 20);
+        const double released = screen->contentHolder->y();
+        QVERIFY(released < -350);
+        frames(30);
+        QVERIFY(screen->contentHolder->y() < released);
+        frames(200);
+        QVERIFY(!GlobalVarContainer::IS_DRAGGING);
+        saveScreenshot(stage, "home-scrolled");
+
+        // Down to the end: the last category tile opens its taxonomy screen.
+        for (int i = 0; i < 10; ++i) {
+            drag(stage, from, -600, 10);
+            frames(150);
+        }
+        Symbol* category = screen->categories->tiles.last();
+        const QPointF at = category->mapToScene(centreOf(category));
+        QVERIFY(at.y() > 0 && at.y() < stage->stageHeight());
+        saveScreenshot(stage, "home-bottom");
+        tap(stage, category, centreOf(category));
+        QVERIFY(ui->taxScreen != nullptr);
+        QCOMPARE(ui->taxScreen->taxonomy->TITLE, GlobalVarContainer::SEGMENTS.last().Title);
     }
 };
 

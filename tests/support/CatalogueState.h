@@ -31,6 +31,9 @@ inline void resetGlobalState() {
     clearCatalogue();
     G::DOWNLOADS_ARRAY.clear();
     G::VIDEO_HISTORY.clear();
+    G::SEGMENTS_TAXONOMIES.reset();
+    G::SEG_HEIGHT = 0;
+    G::IS_DRAGGING = false;
 }
 
 inline TaxonomyEntry entry(const QJsonValue& id, const QString& title, const QString& image = QString()) {

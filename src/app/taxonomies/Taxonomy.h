@@ -3,6 +3,7 @@
 #include "VideoData.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <cmath>
 #include <memory>
@@ -16,3 +17,6 @@ struct Taxonomy {
 };
 
 using TaxonomyPtr = std::shared_ptr<Taxonomy>;
+
+// Controls carry the taxonomy they select in their property "tax".
+Q_DECLARE_METATYPE(TaxonomyPtr)

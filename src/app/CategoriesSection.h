@@ -1,0 +1,47 @@
+#pragma once
+
+#include "TaxonomyEntry.h"
+#include "platform/DisplayNode.h"
+#include "taxonomies/Taxonomy.h"
+
+#include <QList>
+#include <optional>
+
+class Event;
+class Symbol;
+
+// The home screen's category tiles: one picture tile for each server segment, in two columns, built one
+// picture after another. Raises "Section Loaded" once the last tile is in, and "Taxonomy Selected"
+// (with SELECTED, the tile's "Category" taxonomy) at each tap on a tile.
+class CategoriesSection : public DisplayNode {
+    Q_OBJECT
+public:
+    static constexpr double PICTURE_SIZE = 324;
+    static constexpr double TILE_SHARE = 0.43;
+    static constexpr double LEFT_SHARE = 0.05;
+    static constexpr double RIGHT_SHARE = 0.52;
+    static constexpr double ROW_SHARE = 0.56;
+
+    CategoriesSection();
+
+    void init();
+
+    // The "Category" taxonomy of a server segment, holding the catalogue's videos of it.
+    static TaxonomyPtr CreateTaxonomy(const TaxonomyEntry& entry);
+
+    TaxonomyPtr SELECTED;
+    QList<TaxonomyEntry>* entries = nullptr;
+    int cnt = 0;
+    QList<Symbol*> tiles;
+
+private:
+    void LoadButton();
+    void onImageComplete(Event& e);
+    void placeTile(Symbol* tile, DisplayNode* picture);
+    void onBtn(Event& e);
+
+    DisplayNode* m_loading = nullptr;
+    // The entry of the tile being built.
+    std::optional<TaxonomyEntry> m_entry;
+    double m_width;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/DisplayNode.h"
+#include "taxonomies/Taxonomy.h"
+
+#include <QList>
+
+class Event;
+class Symbol;
+class VideoSlider;
+
+// The home screen's segment blocks. Makes a "Segment" taxonomy of every server category but
+// "Uncategorized", publishes them (SEGMENTS_TAXONOMIES, and the title scale as SEG_HEIGHT), and shows
+// entries [1], [2] and [0] as blocks one after another: a drawn title, a view-all button, a loading
+// counter and a video slider ending in a view-all tile. Raises "Section Loaded" once the third block's
+// slider has loaded, and "Taxonomy Selected" (with SELECTED) at each view-all selection.
+class SegmentsSection : public DisplayNode {
+    Q_OBJECT
+public:
+    static constexpr int SlideMax = 10;
+    static constexpr int BLOCKS = 3;
+    static constexpr double TITLE_SHARE = 0.5;
+    static constexpr double ITEM_SHARE = 0.36;
+
+    SegmentsSection();
+
+    void init();
+
+    // One taxonomy for each category but "Uncategorized", holding the catalogue's videos of it.
+    static QList<TaxonomyPtr> SortSegments();
+    // The room the blocks take, from the section's top to the last slider's bottom.
+    double sectionHeight() const { return m_height; }
+    // The blocks built so far; fewer than three when there are fewer segment taxonomies.
+    int blockCount() const { return int(m_sliders.size()); }
+
+    TaxonomyPtr SELECTED;
+    QList<TaxonomyPtr> segmentsArray;
+    double TITLE_SCALE = 1;
+    double START = 0;
+    VideoSlider* slider_0 = nullptr;
+    VideoSlider* slider_1 = nullptr;
+    VideoSlider* slider_2 = nullptr;
+    Symbol* slideCounter;
+    int LoadCnt = 1;
+    int vCnt = 0;
+
+private:
+    void ShowSegments(int block);
+    void buildBlock(int block, const TaxonomyPtr& tax);
+    void showCount();
+    void onVideoLoaded(Event& e);
+    void onSliderLoaded(Event& e);
+    void onViewAllButton(Event& e);
+    void onViewAll(Event& e);
+    void finish();
+
+    QList<VideoSlider*> m_sliders;
+    int m_block = 0;
+    double m_unit;
+    double m_width;
+    double m_height = 0;
+};

@@ -1,0 +1,122 @@
+#include "VideoTile.h"
+
+#include "GlobalVarContainer.h"
+#include "platform/Symbol.h"
+#include "platform/TextField.h"
+
+#include <cmath>
+
+namespace {
+constexpr double DESIGN_WIDTH = 540;
+constexpr double TITLE_DESIGN_SIZE = 15;
+constexpr double GRID_TITLE_SHARE = 0.42;
+constexpr double GRID_TITLE_INSET = 0.05;
+constexpr double GRID_ROW_GAP = 60;
+constexpr int TITLE_FRAME = 2;
+} // namespace
+
+VideoTile::Style VideoTile::sliderStyle(double tileWidth) {
+    return {.tileWidth = tileWidth, .limit = SLIDER_LIMIT};
+}
+
+VideoTile::Style VideoTile::taxonomyGridStyle() {
+    return {.tileWidth = GRID_SHARE * GlobalVarContainer::ScreenW,
+            .coverFit = true,
+            .title = TitleLayout::Grid,
+            .grid = true,
+            .cacheAsBitmap = true};
+}
+
+VideoTile::Style VideoTile::relatedGridStyle() {
+    return {.tileWidth = GRID_SHARE * GlobalVarContainer::ScreenW,
+            .coverFit = true,
+            .title = TitleLayout::Grid,
+            .titleColor = QStringLiteral("#ffffff"),
+            .grid = true,
+            .limit = RELATED_LIMIT,
+            .cacheAsBitmap = true};
+}
+
+VideoTile::Style VideoTile::listGridStyle(bool downloads) {
+    return {.tileWidth = GRID_SHARE * GlobalVarContainer::ScreenW,
+            .title = TitleLayout::Grid,
+            .grid = true,
+            .picture = downloads ? PictureView::Loaded : PictureView::Cached,
+            .cacheAsBitmap = true};
+}
+
+QPointF VideoTile::gridPosition(int i, double windowWidth, double rightTileWidth) {
+    const double t = GRID_SHARE * windowWidth;
+    const double rowPitch = t * 9 / 16 + GRID_ROW_GAP * windowWidth / DESIGN_WIDTH;
+    return {i % 2 == 0 ? 0 : windowWidth - rightTileWidth, (i / 2) * rowPitch};
+}
+
+int VideoTile::titleFontSize(double windowWidth) {
+    return int(std::floor(TITLE_DESIGN_SIZE * windowWidth / DESIGN_WIDTH + 0.5));
+}
+
+QString VideoTile::titleHtml(const QString& title, double windowWidth, const QString& color) {
+    const QString colour = color.isEmpty() ? QString() : QStringLiteral(" color='%1'").arg(color);
+    return QStringLiteral("<font size='%1px'%2>").arg(titleFontSize(windowWidth)).arg(colour) + title +
+           QStringLiteral("</font>");
+}
+
+VideoTile::VideoTile(VideoDataPtr record, DisplayNode* picture, const Style& style)
+    : data(std::move(record)), thumb(picture), box(Symbol::create(QStringLiteral("Btn_Black"))),
+      title(Symbol::create(QStringLiteral("VidTitle"))), hitArea(Symbol::create(QStringLiteral("Btn_Black"))),
+      m_width(style.tileWidth), m_boxHeight(style.tileWidth * 9 / 16) {
+    const double windowWidth = GlobalVarContainer::ScreenW;
+    addChild(thumb);
+    addChild(box);
+    box->setWidth(m_width);
+    box->setHeight(m_boxHeight);
+    fitPicture(style.coverFit);
+    thumb->setMask(box);
+
+    placeTitle(style, windowWidth);
+
+    addChild(hitArea);
+    hitArea->setAlpha(0);
+    hitArea->setWidth(m_width);
+    hitArea->setHeight(title->y() + title->height() + HIT_MARGIN);
+
+    setMouseChildren(false);
+    setHandCursor(true);
+    setCacheAsBitmap(style.cacheAsBitmap);
+}
+
+// Scaled to the tile's width (or, with cover fit, up to the box's height) and centred on the box.
+void VideoTile::fitPicture(bool coverFit) {
+    const QRectF bounds = thumb->contentBounds();
+    if (bounds.width() <= 0 || bounds.height() <= 0)
+        return;
+    double scale = m_width / bounds.width();
+    if (coverFit && bounds.height() * scale < m_boxHeight)
+        scale = m_boxHeight / bounds.height();
+    thumb->setScaleXY(scale);
+    const double shownWidth = bounds.width() * scale;
+    const double shownHeight = bounds.height() * scale;
+    const double x = coverFit ? (m_width - shownWidth) / 2 : 0;
+    thumb->setPos(x - bounds.left() * scale, (m_boxHeight - shownHeight) / 2 - bounds.top() * scale);
+}
+
+void VideoTile::placeTitle(const Style& style, double windowWidth) {
+    addChild(title);
+    title->gotoAndStop(TITLE_FRAME);
+    title->setMouseEnabled(false);
+    title->setMouseChildren(false);
+    title->setPos(0, m_boxHeight + TITLE_GAP);
+    TextField* field = title->textField(QStringLiteral("title_txt"));
+    if (style.title == TitleLayout::Grid) {
+        field->setFixedWidth(GRID_TITLE_SHARE * windowWidth);
+        field->setX(GRID_TITLE_INSET * m_width);
+    } else {
+        field->setFixedWidth(m_width);
+        field->setX(0);
+    }
+    field->setHtmlText(titleHtml(data->TITLE, windowWidth, style.titleColor));
+}
+
+double VideoTile::tileHeight() const {
+    return hitArea->y() + hitArea->height();
+}

@@ -1,0 +1,237 @@
+#include "screens/HomeScreen.h"
+
+#include "CategoriesSection.h"
+#include "GlobalVarContainer.h"
+#include "MainInterface.h"
+#include "SegmentsSection.h"
+#include "ZUVEvent.h"
+#include "platform/DisplayEvent.h"
+#include "platform/PointerEvent.h"
+#include "platform/Symbol.h"
+#include "platform/TextField.h"
+#include "platform/Tween.h"
+#include "utilities/HeroCarousel.h"
+#include "utilities/KineticScroller.h"
+#include "utilities/PhpUtility.h"
+#include "utilities/PhpUtilityEvent.h"
+#include "utilities/ValueConversion.h"
+#include "utilities/VideoSlider.h"
+#include "utilities/XmlParser.h"
+
+#include <QDebug>
+#include <algorithm>
+
+namespace {
+constexpr double TREND_TITLE_GAP = 20;
+constexpr double TREND_SLIDER_GAP = 20;
+constexpr double SEG_TITLE_GAP = 20;
+constexpr double SEGMENTS_GAP = 10;
+constexpr double CAT_TITLE_GAP = 40;
+constexpr double CATEGORIES_GAP = 20;
+
+Symbol* whiteBack(DisplayNode* parent, double width, double height) {
+    Symbol* back = Symbol::create(QStringLiteral("WhiteBack"), parent);
+    back->setWidth(width);
+    back->setHeight(height);
+    return back;
+}
+} // namespace
+
+HomeScreen::HomeScreen()
+    : m_width(GlobalVarContainer::ScreenW), m_height(GlobalVarContainer::ScreenH),
+      m_unit(GlobalVarContainer::ScreenW / DESIGN_WIDTH) {
+    qInfo().noquote() << "LOADING HERO";
+    fixedBack = whiteBack(this, m_width, m_height);
+    contentHolder = new DisplayNode(this);
+    bBack = whiteBack(contentHolder, m_width, m_height);
+    trendBack = Symbol::create(QStringLiteral("Btn_Black"), contentHolder);
+    trendBack->setAlpha(BAND_ALPHA);
+    trendBack->setWidth(m_width);
+    trendBack->setHeight(1);
+    trendBack->setVisible(false);
+    trendTitle = makeTitle(QStringLiteral("Trending Videos"));
+    segTitle = makeTitle(QStringLiteral("Segments"));
+    catTitle = makeTitle(QStringLiteral("Categories"));
+    scroller = new KineticScroller(KineticScroller::row(KineticScroller::Owner::HomeScreen), contentHolder,
+                                   this, this);
+
+    hero = new HeroCarousel();
+    hero->addEventListener(ZUVEvent::SLIDER_LOADED, this, &HomeScreen::onHeroLoaded);
+    hero->init();
+    place(hero, 0, 0);
+    fadeIn(hero);
+
+    ON_STAGE = isOnStage();
+    addEventListener(DisplayEvent::ADDED_TO_STAGE, this, &HomeScreen::onAddedToStage);
+    addEventListener(DisplayEvent::REMOVED_FROM_STAGE, this, &HomeScreen::onRemovedFromStage);
+}
+
+Symbol* HomeScreen::makeTitle(const QString& text) {
+    Symbol* title = Symbol::create(QStringLiteral("Title_Label"));
+    title->setParent(this);
+    title->textField(QStringLiteral("title_txt"))->setHtmlText(text);
+    title->setScaleXY(m_unit);
+    title->setMouseEnabled(false);
+    title->setMouseChildren(false);
+    return title;
+}
+
+void HomeScreen::place(DisplayNode* node, double x, double y) {
+    contentHolder->addChild(node);
+    node->setPos(x, y);
+}
+
+void HomeScreen::placeTitle(Symbol* title, double y) {
+    place(title, TITLE_X_SHARE * m_width, y);
+}
+
+void HomeScreen::fadeIn(DisplayNode* node) {
+    node->setAlpha(0);
+    node->setVisible(false);
+    TweenVars vars;
+    vars.to = {{"alpha", 1.0}};
+    vars.autoAlpha = true;
+    Tween::to(node, FADE_SECONDS, std::move(vars));
+}
+
+// The carousel's slides are window width x 9 / 16 high, and what follows is laid out from there,
+// whatever the carousel shows.
+double HomeScreen::heroBottom() const {
+    return m_width * 9 / 16;
+}
+
+// Where what the node draws ends, in its parent's coordinates.
+double HomeScreen::bottomOf(const DisplayNode* node) {
+    return node->y() + node->contentBounds().bottom() * node->scaleY();
+}
+
+// The chain: each step starts when the one before has loaded
+
+void HomeScreen::onHeroLoaded(Event&) {
+    hero->removeEventListener(ZUVEvent::SLIDER_LOADED, this, &HomeScreen::onHeroLoaded);
+    qInfo().noquote() << "HERO LOADED";
+    contentHolder->addChild(hero);
+    trendBack->setY(heroBottom());
+    placeTitle(trendTitle, heroBottom() + TREND_TITLE_GAP * m_unit);
+    if (PhpUtility* client = GlobalVarContainer::PHP_UTIL) {
+        client->addEventListener(PhpUtilityEvent::PXML_UPDATED, this, &HomeScreen::onTrendingLoaded);
+        client->GetTrending();
+    }
+    SetupDragging();
+}
+
+void HomeScreen::onTrendingLoaded(Event&) {
+    PhpUtility* client = GlobalVarContainer::PHP_UTIL;
+    client->removeEventListener(PhpUtilityEvent::PXML_UPDATED, this, &HomeScreen::onTrendingLoaded);
+    qInfo().noquote() << "******************************************";
+    qInfo().noquote() << "LOADING TREND SLIDER";
+    const QDomElement data = XmlParser::data(client->myXML);
+    for (auto item = data.firstChildElement(QStringLiteral("item")); !item.isNull();
+         item = item.nextSiblingElement(QStringLiteral("item"))) {
+        const double id = ValueConversion::toNumber(item.text());
+        const auto& videos = GlobalVarContainer::VIDEOS;
+        const auto found = std::find_if(videos.begin(), videos.end(),
+                                        [id](const VideoDataPtr& video) { return video->ID == id; });
+        if (found != videos.end())
+            trendingArray.append(*found);
+    }
+    trendSlider = new VideoSlider(trendingArray, m_width / 2);
+    trendSlider->setParent(this);
+    trendSlider->addEventListener(ZUVEvent::SLIDER_LOADED, this, &HomeScreen::onTrendSliderLoaded);
+    trendSlider->addEventListener(ZUVEvent::VIDEO_LOADED, this, &HomeScreen::onTrendVideoLoaded);
+    trendSlider->LoadVideo();
+}
+
+void HomeScreen::onTrendVideoLoaded(Event&) {
+    trendSlider->removeEventListener(ZUVEvent::VIDEO_LOADED, this, &HomeScreen::onTrendVideoLoaded);
+    qInfo().noquote() << "TREND VIDEO LOADED";
+    place(trendSlider, 0, bottomOf(trendTitle) + TREND_SLIDER_GAP * m_unit);
+    fadeIn(trendSlider);
+    trendBack->setVisible(true);
+    setBandHeight();
+}
+
+void HomeScreen::setBandHeight() {
+    trendBack->setHeight(trendSlider->y() + trendSlider->sliderHeight() - heroBottom());
+}
+
+void HomeScreen::onTrendSliderLoaded(Event&) {
+    trendSlider->removeEventListener(ZUVEvent::SLIDER_LOADED, this, &HomeScreen::onTrendSliderLoaded);
+    trendSlider->removeEventListener(ZUVEvent::VIDEO_LOADED, this, &HomeScreen::onTrendVideoLoaded);
+    double segTop = heroBottom() + SEG_TITLE_GAP * m_unit;
+    if (trendSlider->thumbArray.isEmpty()) {
+        // No trending video: neither the title nor the band shows.
+        contentHolder->removeChild(trendTitle);
+    } else {
+        setBandHeight();
+        segTop = bottomOf(trendBack) + SEG_TITLE_GAP * m_unit;
+    }
+    placeTitle(segTitle, segTop);
+    segments = new SegmentsSection();
+    place(segments, 0, bottomOf(segTitle) + SEGMENTS_GAP * m_unit);
+    segments->addEventListener(ZUVEvent::SECTION_LOADED, this, &HomeScreen::onSegmentsLoaded);
+    segments->init();
+}
+
+void HomeScreen::onSegmentsLoaded(Event&) {
+    segments->removeEventListener(ZUVEvent::SECTION_LOADED, this, &HomeScreen::onSegmentsLoaded);
+    segments->addEventListener(ZUVEvent::TAXONOMY_SELECTED, this, &HomeScreen::onTaxonomySelected);
+    double catTop = segments->y() + segments->sectionHeight() + CAT_TITLE_GAP * m_unit;
+    if (segments->blockCount() == 0) {
+        // No segment block: the categories take the segments' place.
+        contentHolder->removeChild(segTitle);
+        catTop = segTitle->y();
+    }
+    placeTitle(catTitle, catTop);
+    categories = new CategoriesSection();
+    categories->addEventListener(ZUVEvent::SECTION_LOADED, this, &HomeScreen::onCategoriesLoaded);
+    categories->init();
+    place(categories, 0, bottomOf(catTitle) + CATEGORIES_GAP * m_unit);
+}
+
+void HomeScreen::onCategoriesLoaded(Event&) {
+    categories->removeEventListener(ZUVEvent::SECTION_LOADED, this, &HomeScreen::onCategoriesLoaded);
+    categories->addEventListener(ZUVEvent::TAXONOMY_SELECTED, this, &HomeScreen::onTaxonomySelected);
+    if (categories->tiles.isEmpty())
+        contentHolder->removeChild(catTitle);
+    stretchBack();
+    CONTENT_LOADING = false;
+}
+
+void HomeScreen::stretchBack() {
+    bBack->setHeight(std::max(m_height, contentHolder->contentBounds().bottom()));
+}
+
+void HomeScreen::onTaxonomySelected(Event& e) {
+    if (GlobalVarContainer::IS_DRAGGING || !GlobalVarContainer::MAIN_INTERFACE)
+        return;
+    const bool fromSegments = e.currentTarget() == static_cast<EventDispatcher*>(segments);
+    const TaxonomyPtr selected = fromSegments ? segments->SELECTED : categories->SELECTED;
+    if (selected)
+        GlobalVarContainer::MAIN_INTERFACE->ShowTaxonomyScreen(selected);
+}
+
+// Scrolling
+
+void HomeScreen::SetupDragging() {
+    addEventListener(PointerEvent::MOUSE_DOWN, this, &HomeScreen::onPress);
+    scroller->SetupDragging();
+}
+
+// Runs before the scroller's own press handler.
+void HomeScreen::onPress(PointerEvent&) {
+    if (!ON_STAGE)
+        return;
+    if (CONTENT_LOADING)
+        stretchBack();
+    qInfo().noquote() << "STARTING HOME DRAG";
+}
+
+void HomeScreen::onAddedToStage(Event&) {
+    ON_STAGE = true;
+}
+
+void HomeScreen::onRemovedFromStage(Event&) {
+    ON_STAGE = false;
+    scroller->StopSlider();
+}

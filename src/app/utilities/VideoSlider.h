@@ -1,0 +1,62 @@
+#pragma once
+
+#include "VideoData.h"
+#include "platform/DisplayNode.h"
+
+#include <QList>
+
+class CachedImage;
+class Event;
+class KineticScroller;
+class Symbol;
+class VideoTile;
+
+// A sideways strip of up to 10 video tiles, built one picture at a time, which the user drags and
+// throws and taps to play a video. Raises "Video Loaded" after each tile, "Slider Loaded" once after
+// the last (taps answer only from then on) and, in a segment slider, which ends with a view-all tile,
+// "View All" when that tile is tapped.
+class VideoSlider : public DisplayNode {
+    Q_OBJECT
+public:
+    static constexpr double TILE_GAP = 5;
+    static constexpr double START_SHARE = 0.05;
+
+    // vids: the caller's list, shown as it is when each tile is built.
+    VideoSlider(QList<VideoDataPtr>& vids, double itemWidth, bool isSegment = false);
+
+    // Loads the next tile; the owner calls it once, after subscribing.
+    void LoadVideo();
+
+    // The room the strip's elements take downwards, pictures clipped to their boxes.
+    double sliderHeight() const { return m_height; }
+    bool isLoaded() const { return m_loaded; }
+    bool IS_DRAGGING() const;
+
+    QList<VideoDataPtr>* vidArray;
+    double vidW;
+    int TOTAL_VIDS;
+    int cnt = 0;
+    double start;
+    QList<VideoTile*> thumbArray;
+    bool IS_SEGMENT;
+    // Which of the home screen's segment taxonomies the view-all tile stands for.
+    int SEGMENT_NUMBER = -1;
+    DisplayNode* slideHolder;
+    Symbol* slideBack;
+    Symbol* btn_ViewAll = nullptr;
+    KineticScroller* scroller;
+
+private:
+    void onThumbComplete(Event& e);
+    void finishStrip();
+    void addViewAllTile();
+    void SetupButtons();
+    void onShowVideo(Event& e);
+    void onViewAll(Event& e);
+    bool tapsIgnored() const;
+
+    CachedImage* m_loading = nullptr;
+    VideoDataPtr m_loadingRecord;
+    double m_height = 0;
+    bool m_loaded = false;
+};
