@@ -245,6 +245,7 @@ void MainInterface::onCloseCurrScreen(Event&) {
 void MainInterface::onCloseTaxVidScreen(Event&) {
     if (SHOWING_BAR || showHistoryVideo())
         return;
+    takeOff(vidScreen);
     closeVideoScreen();
     setBackHandler(&MainInterface::onCloseCurrScreen);
     putBack(taxScreen);
@@ -253,6 +254,7 @@ void MainInterface::onCloseTaxVidScreen(Event&) {
 void MainInterface::onCloseVidScreen(Event&) {
     if (SHOWING_BAR || showHistoryVideo())
         return;
+    takeOff(vidScreen);
     closeVideoScreen();
     setBackHandler(nullptr);
     putBack(home);

@@ -488,6 +488,33 @@ private slots:
         QCOMPARE(screen->clearVideoCalls, 1);
     }
 
+    // Back takes the video screen off the display before clearing it; any other teardown clears it first.
+    void videoScreenTeardownOrder_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<int>("clearedWhenOff");
+        QTest::newRow("back to home") << QStringList{"vid a"} << "back" << 0;
+        QTest::newRow("back to a taxonomy") << QStringList{"tax t", "taxvid a"} << "back" << 0;
+        QTest::newRow("back to a list") << QStringList{"likes", "listvid a"} << "back" << 1;
+        QTest::newRow("a list button") << QStringList{"vid a"} << "downloads" << 1;
+        QTest::newRow("a loss of connection") << QStringList{"vid a"} << "offline" << 1;
+    }
+    void videoScreenTeardownOrder() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, leave);
+        QFETCH(int, clearedWhenOff);
+        build();
+        runAll(steps);
+        VideoScreen* screen = mi->vidScreen;
+        int cleared = -1;
+        screen->addEventListener(DisplayEvent::REMOVED_FROM_STAGE, &cleared,
+                                 [&cleared, screen](Event&) { cleared = screen->clearVideoCalls; });
+        run(leave);
+        QCOMPARE(cleared, clearedWhenOff);
+        QCOMPARE(screen->clearVideoCalls, 1);
+        screen->removeEventListener(DisplayEvent::REMOVED_FROM_STAGE, &cleared);
+    }
+
     void leavingAVideoAnyOtherWayEmptiesTheHistory_data() {
         addPathRows();
         QTest::newRow("a list button") << true << QStringList{"downloads"} << "";
