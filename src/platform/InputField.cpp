@@ -53,23 +53,27 @@ protected:
         } else {
             QGraphicsTextItem::keyPressEvent(event);
         }
-        edited(before);
+        if (edited)
+            edited(before);
     }
 
     void inputMethodEvent(QInputMethodEvent* event) override {
         const QString before = documentText(document());
         QGraphicsTextItem::inputMethodEvent(event);
-        edited(before);
+        if (edited)
+            edited(before);
     }
 
     void focusInEvent(QFocusEvent* event) override {
         QGraphicsTextItem::focusInEvent(event);
-        focusChanged(true);
+        if (focusChanged)
+            focusChanged(true);
     }
 
     void focusOutEvent(QFocusEvent* event) override {
         QGraphicsTextItem::focusOutEvent(event);
-        focusChanged(false);
+        if (focusChanged)
+            focusChanged(false);
     }
 };
 } // namespace
@@ -90,7 +94,13 @@ InputField::InputField(DisplayNode* parent) : DisplayNode(parent) {
     applyFormat();
 }
 
-InputField::~InputField() = default;
+InputField::~InputField() {
+    // The editor loses its focus as it goes; by then this field must no longer be told.
+    auto* editor = static_cast<Editor*>(m_editor);
+    editor->edited = nullptr;
+    editor->focusChanged = nullptr;
+    delete editor;
+}
 
 void InputField::setText(const QString& text) {
     m_editor->setPlainText(text);
