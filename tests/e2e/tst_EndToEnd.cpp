@@ -1,6 +1,7 @@
 #include "CatalogueState.h"
 #include "CategoriesSection.h"
 #include "ContentServerFixture.h"
+#include "EndToEnd.h"
 #include "GlobalVarContainer.h"
 #include "Header.h"
 #include "Main.h"
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+using EndToEnd::runFor;
+using EndToEnd::saveScreenshot;
 
 // Starts the whole app against the sample content server, walks its roads and saves screenshots of
 // the screens under the build folder (e2e-screens/).
@@ -96,20 +99,6 @@ class tst_EndToEnd : public QObject {
             frames(1);
         }
         stage->pointerRelease(from + QPointF(0, dy));
-    }
-
-    static void saveScreenshot(Stage* stage, const QString& name) {
-        const QString folder = QString(TestPaths::buildDir) + "/e2e-screens";
-        QDir().mkpath(folder);
-        QVERIFY(stage->view()->grab().save(folder + "/" + name + ".png"));
-    }
-
-    // Lets network answers in while virtual time moves on frame by frame.
-    void runFor(double ms) {
-        for (double done = 0; done < ms; done += Ticker::FRAME_MS) {
-            QCoreApplication::processEvents();
-            ticker.advanceFrames(1);
-        }
     }
 
 private slots:

@@ -1,4 +1,5 @@
 #include "ContentServerFixture.h"
+#include "EndToEnd.h"
 #include "GlobalVarContainer.h"
 #include "Header.h"
 #include "Main.h"
@@ -17,6 +18,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+using EndToEnd::runFor;
+using EndToEnd::saveScreenshot;
 
 // The whole app against the sample content server: the interface with its header comes up over the
 // launch picture, and switching the server's probe off and on again moves it between its modes.
@@ -26,20 +29,6 @@ class tst_NetworkModes : public QObject {
     Ticker& ticker = Ticker::instance();
     ContentServerFixture server;
     QTemporaryDir root;
-
-    static void saveScreenshot(Stage* stage, const QString& name) {
-        const QString folder = QString(TestPaths::buildDir) + "/e2e-screens";
-        QDir().mkpath(folder);
-        QVERIFY(stage->view()->grab().save(folder + "/" + name + ".png"));
-    }
-
-    // Lets network answers in while virtual time moves on frame by frame.
-    void runFor(double ms) {
-        for (double done = 0; done < ms; done += Ticker::FRAME_MS) {
-            QCoreApplication::processEvents();
-            ticker.advanceFrames(1);
-        }
-    }
 
     // Moves on frame by frame, giving the probe's answers a moment of real time each frame, until done()
     // holds or maxMs has passed; returns whether it holds.
