@@ -1,19 +1,12 @@
 // A server answer, taken as the taxonomy list and then as a page of video records.
 #include "CatalogueState.h"
+#include "FuzzSupport.h"
 #include "GlobalVarContainer.h"
-#include "utilities/JsonParser.h"
 
 #include <QJsonArray>
-#include <cstdint>
-#include <cstdlib>
 
 namespace {
 using G = GlobalVarContainer;
-
-void require(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 void checkCatalogue() {
     require(G::FEATURED_VIDEOS.size() <= 5);
@@ -37,11 +30,10 @@ void checkCatalogue() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    QJsonValue answer;
-    QString error;
-    if (!JsonParser::parse(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)), answer,
-                           error))
+    const std::optional<QJsonValue> parsed = jsonAnswerOf(data, size);
+    if (!parsed)
         return 0;
+    const QJsonValue& answer = *parsed;
     G::LIKES = {1, 2, 3};
     G::ParseTaxonomies(answer.toArray());
     G::ParseVideos(answer);

@@ -1,18 +1,12 @@
 // A server's XML answer: parsed as every XML answer is, then read as the likes and as a count.
+#include "FuzzSupport.h"
 #include "GlobalVarContainer.h"
 #include "utilities/XmlParser.h"
 
 #include <QDomDocument>
 #include <QDomNodeList>
-#include <cstdint>
-#include <cstdlib>
 
 namespace {
-void require(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
 void checkTextNodes(const QDomNode& node) {
     for (auto child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (child.isText()) {
@@ -27,8 +21,7 @@ void checkTextNodes(const QDomNode& node) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QDomDocument answer;
     QString error;
-    if (!XmlParser::parse(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)), answer,
-                          error)) {
+    if (!XmlParser::parse(textOf(data, size), answer, error)) {
         require(!error.isEmpty());
         return 0;
     }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang and the address and undefined-behaviour sanitizers in a
-# build folder of their own, then runs each for the given number of seconds (default 60).
+# build folder of their own (build-fuzz/), then runs each from its seed corpus for the given number of
+# seconds (default 60). Fails when one of them finds a crash, a leak or a time-out; the input that made it is
+# kept in build-fuzz/fuzz-crashes/TARGET/.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,8 +10,7 @@ seconds=${1:-60}
 shift || true
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 
-# Not part of CI, so not in setup.sh: Debian's clang brings libFuzzer (libclang-rt-14-dev).
-command -v clang++ >/dev/null || { echo "fuzzing needs clang: apt-get install -y clang" >&2; exit 1; }
+scripts/setup.sh
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -19,7 +20,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DZUV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$BUILD_DIR" -G Ninja -DZUV_FUZZ=ON -DZUV_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-} \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the app, its tests and the sample server need; does nothing when all are there.
+# Installs the Debian packages the app, its tests, the sample server and CI's fuzzing need; does nothing when
+# all are there.
 set -euo pipefail
 
 PACKAGES=(
@@ -8,6 +9,7 @@ PACKAGES=(
     libmpv-dev libcpp-httplib-dev libsqlite3-dev sqlite3
     libjpeg62-turbo-dev libpng-dev libbenchmark-dev
     fonts-inter ffmpeg xvfb xauth
+    clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test offscreen with private XDG folders.
+#   scripts/test.sh [--sanitize] [CTEST ARGUMENTS...]
+# --sanitize builds into build-sanitize/ (BUILD_DIR to change it) with AddressSanitizer, its leak checks and
+# UndefinedBehaviorSanitizer, and fails on any report of theirs, also one that did not fail its test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sanitize=false
+if [ "${1:-}" = "--sanitize" ]; then
+    sanitize=true
+    shift
+    export BUILD_DIR=${BUILD_DIR:-build-sanitize}
+    # The benchmarks are no part of the suite.
+    export CMAKE_ARGS="${CMAKE_ARGS:-} -DZUV_SANITIZE=ON -DZUV_BENCHMARKS=OFF"
+fi
 scripts/setup.sh
 scripts/build.sh
 
@@ -16,4 +27,10 @@ export XDG_CACHE_HOME="$scratch/cache"
 export XDG_CONFIG_HOME="$scratch/config"
 
 cd "${BUILD_DIR:-build}"
-ctest --output-on-failure -j "$(nproc)" "$@"
+status=0
+ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
+if $sanitize && grep -E -n -m 20 'ERROR: (Address|Leak)Sanitizer|runtime error:' Testing/Temporary/LastTest.log; then
+    echo "sanitizer reports above (full output: ${BUILD_DIR}/Testing/Temporary/LastTest.log)" >&2
+    status=1
+fi
+exit $status

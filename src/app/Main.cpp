@@ -73,6 +73,8 @@ Main::Main(Stage* stage)
 }
 
 Main::~Main() {
+    // The catalogue load's retries end with the app.
+    JSON_Utility::cancel();
     m_stage->removeAllListenersOf(this);
     if (GlobalVarContainer::MainBase == this)
         GlobalVarContainer::MainBase = nullptr;

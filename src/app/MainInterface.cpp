@@ -21,6 +21,17 @@ namespace {
 bool readNetStatus() {
     return GlobalVarContainer::NET_MONITOR && GlobalVarContainer::NET_MONITOR->GetStatus();
 }
+
+// The queue goes with its interface, and the app's reference to it with the queue.
+void replaceDownloadQueue(QObject* owner) {
+    delete GlobalVarContainer::DOWNLOAD_QUEUE;
+    auto* queue = new DownloadQueue(owner);
+    GlobalVarContainer::DOWNLOAD_QUEUE = queue;
+    QObject::connect(queue, &QObject::destroyed, [queue] {
+        if (GlobalVarContainer::DOWNLOAD_QUEUE == queue)
+            GlobalVarContainer::DOWNLOAD_QUEUE = nullptr;
+    });
+}
 } // namespace
 
 MainInterface::MainInterface()
@@ -30,9 +41,8 @@ MainInterface::MainInterface()
     header->setParent(this);
     cover->setParent(this);
     init();
-    // The queue of an interface built before, which is gone or about to go.
-    delete GlobalVarContainer::DOWNLOAD_QUEUE;
-    GlobalVarContainer::DOWNLOAD_QUEUE = new DownloadQueue();
+    // The queue of an interface built before, which is gone or about to go, stops here.
+    replaceDownloadQueue(this);
 }
 
 void MainInterface::init() {

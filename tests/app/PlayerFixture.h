@@ -63,9 +63,11 @@ struct HostedPlayer {
 
     Symbol* child(const char* name) const { return static_cast<Symbol*>(video->childByName(name)); }
     Symbol* controls() const { return child("VideoControls"); }
-    Symbol* controlPart(const char* name) const {
-        return static_cast<Symbol*>(controls()->childByName(QString::fromLatin1(name)));
+    // A part of the control bar: a drawing or a symbol.
+    DisplayNode* controlPart(const char* name) const {
+        return controls()->childByName(QString::fromLatin1(name));
     }
+    Symbol* controlSymbol(const char* name) const { return qobject_cast<Symbol*>(controlPart(name)); }
     Symbol* cover() const { return child("VideoPlayCover"); }
     Symbol* bufferIcon() const { return child("BufferIcon"); }
 };

@@ -2,9 +2,12 @@
 #include "TestFiles.h"
 #include "utilities/JSON_Utility.h"
 #include "utilities/JSON_UtilityEvent.h"
+#include "utilities/NetworkAccess.h"
 
 #include <QFile>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -65,6 +68,23 @@ private slots:
         QTRY_COMPARE(listener.loaded, 1);
         QCOMPARE(JSON_Utility::myJSON, QJsonValue(QJsonArray{7}));
         QVERIFY(log.count("LOADING: " + address(name)) >= 4);
+    }
+
+    void aCancelledLoadEndsAndIsNotTriedAgain() {
+        const QString name = "never.json";
+        Listener listener;
+        LogCapture log;
+        JSON_Utility::LoadJSON(address(name));
+        QTRY_VERIFY(log.count("RELOADING JSON ") >= 2);
+        JSON_Utility::cancel();
+        for (const QNetworkReply* reply : NetworkAccess::manager().findChildren<QNetworkReply*>())
+            QVERIFY(reply->isFinished());
+        const int loads = log.count("LOADING: " + address(name));
+        put(m_folder.filePath(name), "[7]");
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(log.count("LOADING: " + address(name)), loads);
+        QCOMPARE(listener.loaded, 0);
     }
 };
 

@@ -25,6 +25,7 @@
 #include "utilities/DownloadQueue.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
@@ -289,6 +290,17 @@ private slots:
         G::MainBase = nullptr;
         mi = nullptr;
         stage.reset();
+    }
+
+    void theDownloadQueueGoesWithItsInterface() {
+        build();
+        QPointer<DownloadQueue> queue = G::DOWNLOAD_QUEUE;
+        QVERIFY(queue);
+        delete mi;
+        mi = nullptr;
+        G::MAIN_INTERFACE = nullptr;
+        QVERIFY(queue.isNull());
+        QCOMPARE(G::DOWNLOAD_QUEUE, nullptr);
     }
 
     void constructionLaysOutTheHeaderAndTheFirstScreen_data() {

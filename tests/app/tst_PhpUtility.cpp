@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "utilities/JSON_Utility.h"
 #include "utilities/JSON_UtilityEvent.h"
+#include "utilities/NetworkAccess.h"
 #include "utilities/PhpUtility.h"
 #include "utilities/PhpUtilityEvent.h"
 #include "utilities/XmlParser.h"
@@ -11,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -318,6 +321,19 @@ private slots:
         QVERIFY(page.heard.isEmpty());
         QVERIFY(m_server.clearFaults());
         QTRY_COMPARE(page.heard.size(), 1);
+    }
+
+    void aPageBeingSentAgainEndsWithItsClient() {
+        QVERIFY(m_server.setFault("wp-api-js.php", "refuse"));
+        LogCapture log;
+        {
+            Caller page(client(), LOADED, "json");
+            page.send([](PhpUtility& c) { c.GetPosts(1); });
+            QTRY_VERIFY(log.count("Error caught: ") >= 2);
+        }
+        m_client.reset();
+        for (const QNetworkReply* reply : NetworkAccess::manager().findChildren<QNetworkReply*>())
+            QVERIFY(reply->isFinished());
     }
 
     void aFailedLikeHelperRequestRaisesNothingAndIsNotSentAgain_data() {

@@ -60,7 +60,7 @@ void startPlaying(PlayerWindow& window, HostedPlayer& player, double duration = 
 
 // Presses the play head, moves the pointer to a fraction of the track in small steps and runs a frame.
 void dragHeadTo(PlayerWindow& window, HostedPlayer& player, double fraction) {
-    Symbol* head = player.controlPart("playHead");
+    DisplayNode* head = player.controlPart("playHead");
     QPointF pointer = sceneRectOf(head).center();
     window.stage.pointerPress(pointer);
     const double barX = player.controlPart("backBar")->x();
@@ -519,7 +519,8 @@ private slots:
         HostedPlayer player(window);
         startPlaying(window, player);
         const double deviceVolume = DeviceVolume::instance().volume();
-        Symbol* button = player.controlPart("btn_vol");
+        Symbol* button = player.controlSymbol("btn_vol");
+        QVERIFY(button);
         QCOMPARE(button->currentFrame(), 1);
         const QPointF onButton = sceneRectOf(button).center();
         window.stage.pointerPress(onButton);
@@ -541,7 +542,8 @@ private slots:
         PlayerWindow window({1080, 1920}, "AND");
         HostedPlayer player(window);
         startPlaying(window, player);
-        Symbol* button = player.controlPart("btn_vol");
+        Symbol* button = player.controlSymbol("btn_vol");
+        QVERIFY(button);
         const QPointF onButton = sceneRectOf(button).center();
         window.stage.pointerPress(onButton);
         QCOMPARE(deviceVolume.volume(), 0.0);

@@ -33,7 +33,6 @@ HomeFixture::HomeFixture(const QString& path, int width, int height)
 HomeFixture::~HomeFixture() {
     delete m_ui;
     delete GlobalVarContainer::PHP_UTIL;
-    delete GlobalVarContainer::DOWNLOAD_QUEUE;
     resetGlobalState();
     GlobalVarContainer::HEADER_HEIGHT = 0;
     m_stage.reset();

@@ -4,12 +4,11 @@
 #include "ZUVEvent.h"
 #include "platform/FileOps.h"
 #include "utilities/LocalFiles.h"
+#include "utilities/UidFile.h"
 #include "utilities/ValueConversion.h"
-#include "utilities/XmlParser.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDomDocument>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -37,13 +36,6 @@ QString lastPart(const QString& address) {
 
 QJsonValue jsonOf(const QVariant& value) {
     return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
-}
-
-// "uid.xml" exactly: carriage returns alone as line breaks, a tab and two blanks before the identifier.
-QByteArray uidFileContent(const QString& uid) {
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r<data>\r\t  <uid>") + uid +
-            QStringLiteral("</uid>\r</data>"))
-        .toUtf8();
 }
 
 void logFault(const QSqlError& error) {
@@ -76,20 +68,20 @@ void DataManager::onUidChecked(bool exists) {
 // A file that cannot be read as the identifier gets a new identifier in its place: waiting for one that
 // never comes would keep the app at its launch picture at every start.
 void DataManager::onUidRead(bool ok, const QByteArray& data, const QString& error) {
-    QDomDocument document;
+    QString uid;
     QString parseError;
-    if (!ok || !XmlParser::parse(QString::fromUtf8(data), document, parseError)) {
+    if (!ok || !UidFile::read(data, uid, parseError)) {
         qInfo().noquote() << "Could not read the identifier: " + (ok ? parseError : error);
         CreateUID();
         return;
     }
-    GlobalVarContainer::UID = document.documentElement().firstChildElement(QStringLiteral("uid")).text();
+    GlobalVarContainer::UID = uid;
     BeginHistoryCheck();
 }
 
 void DataManager::CreateUID() {
     GlobalVarContainer::UID = QString::number(QDateTime::currentMSecsSinceEpoch());
-    FileOps::writeAsync(LocalFiles::uidFile(), uidFileContent(GlobalVarContainer::UID), this,
+    FileOps::writeAsync(LocalFiles::uidFile(), UidFile::content(GlobalVarContainer::UID), this,
                         [this](bool ok, const QString& error) {
                             if (!ok)
                                 qInfo().noquote() << "Could not write the identifier: " + error;

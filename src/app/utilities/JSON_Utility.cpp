@@ -12,15 +12,20 @@
 
 void JSON_Utility::LoadJSON(const QString& x) {
     address = x;
-    if (transfer) {
-        transfer->disconnect();
-        transfer->abort();
-        transfer->deleteLater();
-    }
+    cancel();
     qInfo().noquote() << "LOADING: " + x;
     QNetworkReply* reply = NetworkAccess::manager().get(QNetworkRequest(QUrl(x)));
     transfer = reply;
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { onFinished(reply); });
+}
+
+void JSON_Utility::cancel() {
+    if (!transfer)
+        return;
+    transfer->disconnect();
+    transfer->abort();
+    transfer->deleteLater();
+    transfer = nullptr;
 }
 
 void JSON_Utility::onFinished(QNetworkReply* reply) {

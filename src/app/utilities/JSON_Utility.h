@@ -9,7 +9,7 @@
 class QNetworkReply;
 
 // Loads one JSON address by GET; raises "JSON_Loaded" on the class, with the result in myJSON.
-// An input/output error loads the same address again at once.
+// An input/output error loads the same address again at once, until the load is cancelled.
 class JSON_Utility : public ClassLevelDispatcher<JSON_Utility> {
 public:
     JSON_Utility() = delete;
@@ -17,6 +17,8 @@ public:
     static inline QJsonValue myJSON;
 
     static void LoadJSON(const QString& x);
+    // Ends the load under way, if any: no answer and no further attempt.
+    static void cancel();
 
 private:
     static void onFinished(QNetworkReply* reply);

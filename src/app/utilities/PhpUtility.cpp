@@ -99,6 +99,8 @@ void PhpUtility::startTransfer(const Request& request) {
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                              QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* reply = NetworkAccess::manager().post(networkRequest, FormEncoder::encode(request.fields));
+    // A request still under way, or resending, ends with the client.
+    reply->setParent(this);
     connect(reply, &QNetworkReply::finished, this, [this, reply, request] { onFinished(reply, request); });
 }
 
