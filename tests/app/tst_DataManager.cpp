@@ -125,6 +125,13 @@ class tst_DataManager : public QObject {
         return heard && saved == 1;
     }
 
+    // Stores the row of a download and lays down its two files, as a finished download leaves them.
+    bool storeDownload(DataManager& manager, const VideoData& vd) {
+        put(LocalFiles::videoFile(vd.FILENAME), "video bytes");
+        put(LocalFiles::thumbFile(vd.THUMBNAIL), "picture bytes");
+        return save(manager, [&] { manager.SaveNewVideo(vd); });
+    }
+
 public:
     static void initMain() {
         if (qEnvironmentVariableIsSet(INSERT_HELPER))
@@ -175,7 +182,7 @@ private slots:
             auto first = start();
             QVERIFY(first);
             uid = GlobalVarContainer::UID;
-            QVERIFY(save(*first, [&] { first->SaveNewVideo(downloadRecord(5)); }));
+            QVERIFY(storeDownload(*first, downloadRecord(5)));
         }
         const QByteArray uidFile = contentOf(storage("ZUV/uid.xml"));
         GlobalVarContainer::UID.clear();
@@ -212,7 +219,7 @@ private slots:
         {
             auto first = start();
             QVERIFY(first);
-            QVERIFY(save(*first, [&] { first->SaveNewVideo(downloadRecord(4)); }));
+            QVERIFY(storeDownload(*first, downloadRecord(4)));
         }
         const QString damagedUid = GlobalVarContainer::UID;
         put(storage("ZUV/uid.xml"), content);
@@ -242,10 +249,8 @@ private slots:
         {
             auto first = start();
             QVERIFY(first);
-            QVERIFY(save(*first, [&] { first->SaveNewVideo(downloadRecord(9)); }));
+            QVERIFY(storeDownload(*first, downloadRecord(9)));
         }
-        put(LocalFiles::videoFile("clip9.mp4"), "video bytes");
-        put(LocalFiles::thumbFile("thumb9.jpg"), "picture bytes");
         QVERIFY(QFile::remove(storage("ZUV/uid.xml")));
 
         auto second = start();
@@ -270,7 +275,7 @@ private slots:
         vd.TAGS_STRING = "Alpha ~ Beta ~ ";
         vd.FILESIZE = 35;
         QVERIFY(std::isnan(vd.CATEGORY));
-        QVERIFY(save(*manager, [&] { manager->SaveNewVideo(vd); }));
+        QVERIFY(storeDownload(*manager, vd));
 
         QCOMPARE(
             rowsOf(storage("ZUV/zuv.db"),
@@ -305,7 +310,7 @@ private slots:
         auto manager = start();
         QVERIFY(manager);
         for (double id : {30, 10, 20})
-            QVERIFY(save(*manager, [&] { manager->SaveNewVideo(downloadRecord(id)); }));
+            QVERIFY(storeDownload(*manager, downloadRecord(id)));
         manager.reset();
         manager = start();
         QVERIFY(manager);
@@ -404,33 +409,74 @@ private slots:
     }
 
     // Start-up goes on with no downloads rather than waiting for ever.
-    void anUnusableDatabaseStillEndsInConfigLoaded_data() {
-        QTest::addColumn<QString>("damage");
-        QTest::addColumn<QString>("logged");
-        QTest::newRow("does not open") << "folder"
-                                       << "Connection Error Message: ";
-        QTest::newRow("no table") << "empty"
-                                  << "ZUV Controller Fault no such table: videos";
-        QTest::newRow("not a database") << "garbage"
-                                        << "ZUV Controller Fault file is not a database";
-    }
-    void anUnusableDatabaseStillEndsInConfigLoaded() {
-        QFETCH(QString, damage);
-        QFETCH(QString, logged);
+    void aDatabaseThatDoesNotOpenStillEndsInConfigLoaded() {
         put(storage("ZUV/uid.xml"), uidFileFor("1700000000000"));
-        const QString db = storage("ZUV/zuv.db");
-        if (damage == "folder")
-            QVERIFY(QDir().mkpath(db + "/inside"));
-        else
-            put(db, damage == "garbage" ? QByteArray(4096, 'g') : QByteArray());
+        QVERIFY(QDir().mkpath(storage("ZUV/zuv.db/inside")));
 
         auto manager = start();
         QVERIFY(manager);
         QCOMPARE(GlobalVarContainer::UID, QString("1700000000000"));
         QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 0);
-        QVERIFY2(m_log->count(logged) > 0, qPrintable(m_log->lines().join('\n')));
-        if (damage == "folder")
-            QVERIFY(m_log->count("Connection Error Details: ") > 0);
+        QVERIFY2(m_log->count("Connection Error Message: ") > 0, qPrintable(m_log->lines().join('\n')));
+        QVERIFY(m_log->count("Connection Error Details: ") > 0);
+        QVERIFY(QFileInfo(storage("ZUV/zuv.db/inside")).isDir());
+    }
+
+    // A database without its table gets the packaged table; a file that is no database is kept under a
+    // dated name and a fresh database laid down. Either way downloads are stored again at once.
+    void anUnusableDatabaseIsMadeUsable_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("another table only") << "other table";
+        QTest::newRow("not a database") << "garbage";
+        QTest::newRow("damaged pages") << "damaged";
+    }
+    void anUnusableDatabaseIsMadeUsable() {
+        QFETCH(QString, damage);
+        put(storage("ZUV/uid.xml"), uidFileFor("1700000000000"));
+        const QString db = storage("ZUV/zuv.db");
+        QByteArray original;
+        if (damage == "empty") {
+            put(db, {});
+        } else if (damage == "other table") {
+            QCOMPARE(rowsOf(db, "CREATE TABLE notes (x TEXT)"), QList<QStringList>{});
+        } else if (damage == "garbage") {
+            original = QByteArray(4096, 'g');
+        } else if (damage == "damaged") {
+            QVERIFY(QFile::copy(LocalFiles::packagedZuvFolder() + "/zuv.db", db));
+            original = contentOf(db);
+            original.replace(100, original.size() - 100, QByteArray(original.size() - 100, '\xff'));
+        }
+        if (!original.isEmpty())
+            put(db, original);
+
+        auto manager = start();
+        QVERIFY(manager);
+        QCOMPARE(GlobalVarContainer::UID, QString("1700000000000"));
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 0);
+        QVERIFY(storeDownload(*manager, downloadRecord(3)));
+        QCOMPARE(rowsOf(db, "SELECT VID FROM videos"), QList<QStringList>{{"3"}});
+        QCOMPARE(rowsOf(db, "SELECT name FROM sqlite_master WHERE type = 'index'"),
+                 QList<QStringList>{{"videos_vid"}});
+
+        const QStringList aside = QDir(storage("ZUV")).entryList({"zuv.db.damaged-*"}, QDir::Files);
+        if (original.isEmpty()) {
+            QCOMPARE(aside, QStringList());
+            QVERIFY(m_log->count("The table videos is missing: made anew") == 1);
+        } else {
+            const QString date = QDateTime::currentDateTime().toString("yyyyMMdd");
+            QCOMPARE(aside.size(), 1);
+            QVERIFY2(aside[0].startsWith("zuv.db.damaged-" + date), qPrintable(aside[0]));
+            QCOMPARE(contentOf(storage("ZUV/" + aside[0])), original);
+        }
+        if (damage == "other table")
+            QCOMPARE(rowsOf(db, "SELECT count(*) FROM notes"), QList<QStringList>{{"0"}});
+
+        manager.reset();
+        QVERIFY(start());
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
+        QCOMPARE(QDir(storage("ZUV")).entryList({"zuv.db.damaged-*"}, QDir::Files), aside);
     }
 
     // A process killed in the middle of its inserts leaves a database that opens and reads, with or
@@ -457,6 +503,8 @@ private slots:
             QCOMPARE(count.size(), 1);
             QVERIFY(count[0][0].toInt() >= reported);
         }
+        for (const QStringList& row : rowsOf(storage("ZUV/zuv.db"), "SELECT Path FROM videos"))
+            put(LocalFiles::videoFile(row[0]), "video bytes");
         auto manager = start();
         QVERIFY(manager);
         QVERIFY(GlobalVarContainer::DOWNLOADS_ARRAY.size() >= 60);

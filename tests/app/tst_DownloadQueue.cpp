@@ -392,13 +392,14 @@ private slots:
         add(queue, first);
         add(queue, video(2, CLIP_2, THUMB_2));
         QTRY_COMPARE_WITH_TIMEOUT(log.count("ZUV Controller Fault"), 1, TRANSFER_WAIT_MS);
-        QVERIFY(QFileInfo::exists(LocalFiles::videoFile(CLIP_1)));
+        QVERIFY(QFileInfo::exists(DownloadTransfer::partOf(LocalFiles::videoFile(CLIP_1))));
+        QVERIFY(!QFileInfo::exists(LocalFiles::videoFile(CLIP_1)));
         ticker.advance(DownloadQueue::SAVE_TIMEOUT_MS - 1);
         QCOMPARE(w.ends(), 0);
         ticker.advance(1);
         QCOMPARE(w.failed, QStringList{first->FILENAME});
         QCOMPARE(w.noticeAtEnd, QStringList{"Clip 1\ncould not be downloaded"});
-        QVERIFY(!QFileInfo::exists(LocalFiles::videoFile(CLIP_1)));
+        QVERIFY(!QFileInfo::exists(DownloadTransfer::partOf(LocalFiles::videoFile(CLIP_1))));
         QVERIFY(!QFileInfo::exists(LocalFiles::thumbFile(THUMB_1)));
         QTRY_COMPARE_WITH_TIMEOUT(log.count("ZUV Controller Fault"), 2, TRANSFER_WAIT_MS);
         ticker.advance(DownloadQueue::SAVE_TIMEOUT_MS);

@@ -1,5 +1,6 @@
 #include "utilities/DownloadTransfer.h"
 
+#include "platform/FileOps.h"
 #include "utilities/NetworkAccess.h"
 
 #include <QDir>
@@ -8,17 +9,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-#include <filesystem>
-#include <system_error>
 
-namespace {
-std::filesystem::path fsPath(const QString& path) {
-    return std::filesystem::path(path.toStdU16String());
-}
-} // namespace
-
-DownloadTransfer::DownloadTransfer(const QUrl& url, const QString& target, QObject* parent)
-    : QObject(parent), m_url(url), m_target(target), m_part(target + PART_SUFFIX),
+DownloadTransfer::DownloadTransfer(const QUrl& url, const QString& target, Completion completion,
+                                   QObject* parent)
+    : QObject(parent), m_url(url), m_target(target), m_completion(completion), m_part(partOf(target)),
       m_stall(STALL_TIMEOUT_MS, [this] {
           end(false, QStringLiteral("nothing received for %1 s").arg(STALL_TIMEOUT_MS / 1000));
       }) {}
@@ -82,13 +76,7 @@ bool DownloadTransfer::commit(QString& error) {
         return false;
     }
     m_madeTarget = !QFileInfo::exists(m_target);
-    std::error_code failure;
-    std::filesystem::rename(fsPath(m_part.fileName()), fsPath(m_target), failure);
-    if (failure) {
-        error = QString::fromStdString(failure.message());
-        return false;
-    }
-    return true;
+    return m_completion == Completion::KeepPart || FileOps::rename(m_part.fileName(), m_target, true, &error);
 }
 
 void DownloadTransfer::end(bool ok, const QString& error) {
