@@ -6,6 +6,7 @@
 #include "platform/Timer.h"
 #include "utilities/LoadedImageEvent.h"
 #include "utilities/NetworkAccess.h"
+#include "utilities/ReplyBody.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -57,12 +58,18 @@ void LoadedImage::onFinished(QNetworkReply* reply) {
         qInfo().noquote() << "infoIOErrorEvent " + reply->errorString();
         return;
     }
+    QByteArray body;
+    if (!ReplyBody::readWhole(reply, body)) {
+        qInfo().noquote() << "infoIOErrorEvent " + m_address + " cut short";
+        return;
+    }
     const quint64 attempt = m_try;
-    ImageDecoder::decodeAsync(reply->readAll(), this, [this, attempt](const QImage& picture) {
+    ImageDecoder::decodeAsync(body, this, [this, attempt](const QImage& picture) {
         if (attempt != m_try)
             return;
         if (picture.isNull())
-            qInfo().noquote() << "infoIOErrorEvent " + m_address + " is not a picture";
+            qInfo().noquote() << "infoIOErrorEvent " + m_address +
+                                     " is not a whole picture of a size that can be shown";
         else
             showPicture(picture);
     });
