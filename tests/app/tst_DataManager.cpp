@@ -1,7 +1,9 @@
 #include "GlobalVarContainer.h"
 #include "LogCapture.h"
+#include "SmallVolume.h"
 #include "TestFiles.h"
 #include "ZUVEvent.h"
+#include "platform/FileOps.h"
 #include "platform/FileRoots.h"
 #include "utilities/DataManager.h"
 #include "utilities/LocalFiles.h"
@@ -21,11 +23,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace {
 const char* const INSERT_HELPER = "ZUV_INSERT_UNTIL_KILLED";
+const char* const FIRST_START_HELPER = "ZUV_FIRST_START_KILLED";
+const char* const KILL_AT_COMMIT = "ZUV_KILL_AT_COMMIT";
 
 QByteArray uidFileFor(const QString& uid) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r<data>\r\t  <uid>" + uid.toUtf8() +
@@ -93,6 +99,28 @@ int insertUntilKilled() {
     manager.CheckBaseStorage();
     return app.exec();
 }
+// The helper mode of this executable: a first start killed (SIGKILL) when its file write number
+// KILL_AT_COMMIT has all its bytes stored and is about to take its name; prints "LOADED" when it was not.
+int firstStartKilledAtACommit() {
+    int argc = 1;
+    char name[] = "first-start-helper";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    FileRoots::setStorageFolder(qEnvironmentVariable(FIRST_START_HELPER));
+    const int killAt = qEnvironmentVariableIntValue(KILL_AT_COMMIT);
+    FileOps::setBeforeCommitHook([killAt, commits = 0](const QString&) mutable {
+        if (++commits == killAt)
+            std::raise(SIGKILL);
+    });
+    DataManager manager;
+    manager.addEventListener(ZUVEvent::CONFIG_LOADED, &manager, [](Event&) {
+        std::puts("LOADED");
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    manager.CheckBaseStorage();
+    return app.exec();
+}
 } // namespace
 
 class tst_DataManager : public QObject {
@@ -136,6 +164,8 @@ public:
     static void initMain() {
         if (qEnvironmentVariableIsSet(INSERT_HELPER))
             std::exit(insertUntilKilled());
+        if (qEnvironmentVariableIsSet(FIRST_START_HELPER))
+            std::exit(firstStartKilledAtACommit());
     }
 
 private slots:
@@ -477,6 +507,66 @@ private slots:
         QVERIFY(start());
         QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
         QCOMPARE(QDir(storage("ZUV")).entryList({"zuv.db.damaged-*"}, QDir::Files), aside);
+    }
+
+    // A first start on a disk with no room for the database stores nothing damaged: the next start with
+    // room keeps the identifier made then and has a working database.
+    void aFirstStartOnAFullDiskIsMendedByTheNextWithRoom() {
+        SmallVolume volume(8 * 1024);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.whyNot()));
+        FileRoots::setStorageFolder(volume.filePath("storage"));
+        QVERIFY(start());
+        const QString uid = GlobalVarContainer::UID;
+        QVERIFY(m_log->count("Could not lay down the storage folder: ") == 1);
+        const QString uidFile = volume.filePath("storage/ZUV/uid.xml");
+        QVERIFY(contentOf(uidFile) == uidFileFor(uid) || !QFileInfo::exists(uidFile));
+
+        QVERIFY(volume.resize(1024 * 1024));
+        auto manager = start();
+        QVERIFY(manager);
+        if (QFileInfo::exists(uidFile))
+            QCOMPARE(GlobalVarContainer::UID, uid);
+        QVERIFY(storeDownload(*manager, downloadRecord(6)));
+        manager.reset();
+        QVERIFY(start());
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
+        QCOMPARE(contentOf(uidFile), uidFileFor(GlobalVarContainer::UID));
+    }
+
+    // A first start killed at any step leaves either no "uid.xml" or one with its identifier, never the
+    // empty template; the next start then has one identifier and a working database.
+    void aFirstStartKilledAtAnyStepIsMendedByTheNext() {
+        for (int killAt = 1;; ++killAt) {
+            QVERIFY2(killAt < 10, "the first start never ended");
+            QVERIFY(QDir(storage("")).removeRecursively());
+            QProcess helper;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(FIRST_START_HELPER, m_dir->filePath("storage"));
+            environment.insert(KILL_AT_COMMIT, QString::number(killAt));
+            helper.setProcessEnvironment(environment);
+            helper.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(helper.waitForFinished(30000));
+            const bool killed = helper.exitStatus() == QProcess::CrashExit;
+            QVERIFY2(killed || helper.readAllStandardOutput().contains("LOADED"),
+                     qPrintable(helper.readAllStandardError()));
+
+            const QByteArray left = contentOf(storage("ZUV/uid.xml"));
+            QVERIFY2(left == "<missing>" || QRegularExpression("<uid>[0-9]{13}</uid>").match(left).hasMatch(),
+                     left.constData());
+            GlobalVarContainer::UID.clear();
+            auto manager = start();
+            QVERIFY(manager);
+            const QString uid = GlobalVarContainer::UID;
+            QVERIFY2(QRegularExpression("^[0-9]{13}$").match(uid).hasMatch(), qPrintable(uid));
+            QVERIFY(storeDownload(*manager, downloadRecord(killAt)));
+            manager.reset();
+            QVERIFY(start());
+            QCOMPARE(GlobalVarContainer::UID, uid);
+            QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
+            if (!killed)
+                break;
+        }
     }
 
     // A process killed in the middle of its inserts leaves a database that opens and reads, with or

@@ -2,6 +2,7 @@
 
 #include "platform/FileOps.h"
 #include "utilities/NetworkAccess.h"
+#include "utilities/ReplyBody.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +56,8 @@ void DownloadTransfer::onReplyFinished() {
     if (!writeAvailable())
         error =
             QStringLiteral("cannot write ") + m_part.fileName() + QStringLiteral(": ") + m_part.errorString();
+    else if (ReplyBody::isShort(m_reply, m_received))
+        error = QStringLiteral("the answer ended after %1 bytes").arg(m_received);
     else if (!commit(error))
         error.prepend(QStringLiteral("cannot store ") + m_target + QStringLiteral(": "));
     end(error.isEmpty(), error);
@@ -65,6 +68,7 @@ bool DownloadTransfer::writeAvailable() {
     if (chunk.isEmpty())
         return true;
     m_stall.heard();
+    m_received += chunk.size();
     return m_part.write(chunk) == chunk.size();
 }
 

@@ -53,6 +53,7 @@ private:
     QFile m_part;
     QNetworkReply* m_reply = nullptr;
     StallTimeout m_stall;
+    qint64 m_received = 0;
     bool m_madeTarget = false;
     bool m_ended = false;
 };

@@ -12,4 +12,6 @@ public:
 
     // False when the body is cut short; body then holds what came.
     static bool readWhole(QNetworkReply* reply, QByteArray& body);
+    // Whether the bytes received fall short of the size the server announced.
+    static bool isShort(const QNetworkReply* reply, qint64 received);
 };
