@@ -56,8 +56,8 @@ void DownloadTransfer::onReplyFinished() {
     if (!writeAvailable())
         error =
             QStringLiteral("cannot write ") + m_part.fileName() + QStringLiteral(": ") + m_part.errorString();
-    else if (ReplyBody::isShort(m_reply, m_received))
-        error = QStringLiteral("the answer ended after %1 bytes").arg(m_received);
+    else if (const QString shortBy = shortOfAnnouncedLength(); !shortBy.isEmpty())
+        error = shortBy;
     else if (!commit(error))
         error.prepend(QStringLiteral("cannot store ") + m_target + QStringLiteral(": "));
     end(error.isEmpty(), error);
@@ -70,6 +70,12 @@ bool DownloadTransfer::writeAvailable() {
     m_stall.heard();
     m_received += chunk.size();
     return m_part.write(chunk) == chunk.size();
+}
+
+QString DownloadTransfer::shortOfAnnouncedLength() const {
+    if (!ReplyBody::isShort(m_reply, m_received))
+        return {};
+    return QStringLiteral("received %1 of %2 bytes").arg(m_received).arg(ReplyBody::announcedLength(m_reply));
 }
 
 bool DownloadTransfer::commit(QString& error) {

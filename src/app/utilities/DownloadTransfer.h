@@ -42,6 +42,7 @@ private:
     void onReadyRead();
     void onReplyFinished();
     bool writeAvailable();
+    QString shortOfAnnouncedLength() const;
     bool commit(QString& error);
     void end(bool ok, const QString& error);
     void dropReply();
