@@ -280,17 +280,6 @@ void FileOps::runAsync(std::function<void()> work, QObject* context, std::functi
         });
 }
 
-void FileOps::renameAsync(const QString& from, const QString& to, bool replace, QObject* context, Done done) {
-    answerOutcome(
-        context,
-        [from, to, replace] {
-            Outcome outcome;
-            outcome.ok = rename(from, to, replace, &outcome.error);
-            return outcome;
-        },
-        std::move(done));
-}
-
 void FileOps::removeAsync(const QString& path, QObject* context, Done done) {
     answerOutcome(
         context,

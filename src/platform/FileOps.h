@@ -45,8 +45,6 @@ public:
     // Runs work on the thread of the asynchronous operations, after those asked before it, then done
     // on the thread of context.
     static void runAsync(std::function<void()> work, QObject* context, std::function<void()> done);
-    static void renameAsync(const QString& from, const QString& to, bool replace, QObject* context,
-                            Done done);
 
     // Called with the path each time a written or copied file, its bytes all stored, is about to take
     // its name. Tests stop the process there to see what an interruption leaves; none by default.

@@ -187,19 +187,24 @@ bool DataManager::recoverFrom(const QSqlError& error) {
 void DataManager::moveDatabaseAside() {
     m_database.close([this] {
         const QString database = LocalFiles::databaseFile();
-        const QString aside = asideName(database);
-        qInfo().noquote() << "The database is damaged: kept as " + aside + ", a fresh one laid down";
-        FileOps::renameAsync(database, aside, false, this,
-                             [this](bool ok, const QString& error) { onMovedAside(ok, error); });
+        auto aside = std::make_shared<QString>();
+        auto error = std::make_shared<QString>();
+        FileOps::runAsync(
+            [database, aside, error] {
+                *aside = asideName(database);
+                FileOps::rename(database, *aside, false, error.get());
+            },
+            this, [this, aside, error] { onMovedAside(*aside, *error); });
     });
 }
 
-void DataManager::onMovedAside(bool ok, const QString& error) {
-    if (!ok) {
+void DataManager::onMovedAside(const QString& aside, const QString& error) {
+    if (!error.isEmpty()) {
         qInfo().noquote() << "Could not move the database aside: " + error;
         finishConfig({});
         return;
     }
+    qInfo().noquote() << "The database is damaged: kept as " + aside + ", a fresh one laid down";
     layDownFolder([this] { BeginHistoryCheck(); });
 }
 
@@ -227,22 +232,24 @@ void DataManager::reconcile(const VideoDatabase::Rows& rows) {
                        LocalFiles::thumbFile(row.value(QStringLiteral("Thumb")).toString())});
     auto outcome = std::make_shared<StorageReconcile::Outcome>();
     FileOps::runAsync([stored, outcome] { *outcome = StorageReconcile::reconcile(stored); }, this,
-                      [this, rows, stored, outcome] {
-                          for (const QString& file : outcome->removedFiles)
-                              qInfo().noquote() << "Removed " + file + ": no download names it";
-                          QList<VideoDataPtr> downloads;
-                          for (qsizetype i = 0; i < rows.size(); ++i) {
-                              if (!outcome->rowsWithoutVideo.contains(stored[i].rowId)) {
-                                  downloads.append(recordOf(rows[i]));
-                                  continue;
-                              }
-                              qInfo().noquote() << "Removed the download of " +
-                                                       rows[i].value(QStringLiteral("Path")).toString() +
-                                                       ": its video is missing";
-                              m_database.execute(DELETE_ROW, {stored[i].rowId}, logIfFailed);
-                          }
-                          finishConfig(std::move(downloads));
-                      });
+                      [this, rows, outcome] { onReconciled(rows, *outcome); });
+}
+
+void DataManager::onReconciled(const VideoDatabase::Rows& rows, const StorageReconcile::Outcome& outcome) {
+    for (const QString& file : outcome.removedFiles)
+        qInfo().noquote() << "Removed " + file + ": no download names it";
+    QList<VideoDataPtr> downloads;
+    for (const QSqlRecord& row : rows) {
+        const qint64 rowId = row.value(QStringLiteral("RowId")).toLongLong();
+        if (!outcome.rowsWithoutVideo.contains(rowId)) {
+            downloads.append(recordOf(row));
+            continue;
+        }
+        qInfo().noquote() << "Removed the download of " + row.value(QStringLiteral("Path")).toString() +
+                                 ": its video is missing";
+        m_database.execute(DELETE_ROW, {rowId}, logIfFailed);
+    }
+    finishConfig(std::move(downloads));
 }
 
 void DataManager::finishConfig(QList<VideoDataPtr> downloads) {

@@ -3,6 +3,7 @@
 #include "VideoData.h"
 #include "platform/EventDispatcher.h"
 #include "utilities/RoutedEventDispatcher.h"
+#include "utilities/StorageReconcile.h"
 #include "utilities/VideoDatabase.h"
 
 #include <QObject>
@@ -43,10 +44,11 @@ private:
     void checkTable();
     void recreateTable();
     void moveDatabaseAside();
-    void onMovedAside(bool ok, const QString& error);
+    void onMovedAside(const QString& aside, const QString& error);
     void readTable();
     void onTableRead(const VideoDatabase::Rows& rows, const QSqlError& error);
     void reconcile(const VideoDatabase::Rows& rows);
+    void onReconciled(const VideoDatabase::Rows& rows, const StorageReconcile::Outcome& outcome);
     void finishConfig(QList<VideoDataPtr> downloads);
     // A damaged file is moved aside once a start; false when it was already.
     bool recoverFrom(const QSqlError& error);
