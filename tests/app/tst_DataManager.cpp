@@ -336,6 +336,34 @@ private slots:
         QVERIFY(back.SEARCH_WORDS.isEmpty());
     }
 
+    // What an interrupted run left over: a row whose video is gone is removed, and so is every stored file
+    // that no remaining row names; a download whose thumbnail alone is gone still plays and stays.
+    void aStartKeepsOnlyDownloadsThatPlay() {
+        auto manager = start();
+        QVERIFY(manager);
+        for (double id : {1, 2, 3})
+            QVERIFY(storeDownload(*manager, downloadRecord(id)));
+        manager.reset();
+        QVERIFY(QFile::remove(LocalFiles::videoFile("clip2.mp4")));
+        QVERIFY(QFile::remove(LocalFiles::thumbFile("thumb3.jpg")));
+        put(LocalFiles::videoFile("stray.mp4"), "no row");
+        put(LocalFiles::thumbFile("stray.jpg.part"), "no row");
+
+        QVERIFY(start());
+        QList<double> ids;
+        for (const auto& record : GlobalVarContainer::DOWNLOADS_ARRAY)
+            ids << record->ID;
+        QCOMPARE(ids, QList<double>({1, 3}));
+        QTRY_COMPARE(rowsOf(storage("ZUV/zuv.db"), "SELECT VID FROM videos"),
+                     QList<QStringList>({{"1"}, {"3"}}));
+        QCOMPARE(QDir(storage("ZUV/Videos")).entryList(QDir::Files), QStringList({"clip1.mp4", "clip3.mp4"}));
+        QCOMPARE(QDir(storage("ZUV/Thumbs")).entryList(QDir::Files), QStringList({"thumb1.jpg"}));
+        QCOMPARE(m_log->count("Removed the download of clip2.mp4: its video is missing"), 1);
+        QCOMPARE(m_log->count("Removed " + LocalFiles::videoFile("stray.mp4") + ": no download names it"), 1);
+        QCOMPARE(m_log->count("Removed " + LocalFiles::thumbFile("thumb2.jpg") + ": no download names it"),
+                 1);
+    }
+
     void rowsComeBackInInsertionOrder() {
         auto manager = start();
         QVERIFY(manager);
