@@ -289,7 +289,11 @@ void Main::onNetChecked(Event&) {
     LoadTaxonomies();
 }
 
+// Every run of the chain starts from the first page with empty lists, also the one after an online
+// start that brought no records.
 void Main::LoadTaxonomies() {
+    pageCnt = 1;
+    GlobalVarContainer::ClearCatalogue();
     JSON_Utility::addEventListener(JSON_UtilityEvent::JSON_LOADED, this, &Main::onTaxonomiesLoaded);
     JSON_Utility::LoadJSON(GlobalVarContainer::PATH + "taxonomy-api.php");
 }
@@ -333,7 +337,9 @@ void Main::onPostsLoaded(Event&) {
     if (PROFILING && !m_profiler)
         addProfiler();
     ++pageCnt;
-    if (pageCnt > pageCount(GlobalVarContainer::TOTAL_POSTS))
+    // A page without records is the last, whatever the catalogue size announced.
+    const bool noRecords = client->myJSON.toArray().isEmpty();
+    if (noRecords || pageCnt > pageCount(GlobalVarContainer::TOTAL_POSTS))
         AddInterface();
     else
         LoadPosts();
