@@ -34,6 +34,7 @@ private:
     void onReadyRead();
     void onReplyFinished();
     bool writeAvailable();
+    QString shortOfAnnouncedLength() const;
     bool commit(QString& error);
     void end(bool ok, const QString& error);
     void dropReply();
@@ -43,6 +44,7 @@ private:
     QString m_target;
     QFile m_part;
     QNetworkReply* m_reply = nullptr;
+    qint64 m_received = 0;
     bool m_madeTarget = false;
     bool m_ended = false;
 };
