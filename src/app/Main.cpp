@@ -17,6 +17,7 @@
 #include "utilities/DataManager.h"
 #include "utilities/JSON_Utility.h"
 #include "utilities/JSON_UtilityEvent.h"
+#include "utilities/NetworkAccess.h"
 #include "utilities/PhpUtility.h"
 #include "utilities/PhpUtilityEvent.h"
 #include "workers/SaveImageMessage.h"
@@ -24,6 +25,7 @@
 
 #include <QDomDocument>
 #include <QJsonArray>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -321,8 +323,15 @@ void Main::onLikesLoaded(Event&) {
 void Main::onVarsLoaded(Event&) {
     PhpUtility* client = GlobalVarContainer::PHP_UTIL;
     client->removeEventListener(PhpUtilityEvent::PXML_LOADED, this, &Main::onVarsLoaded);
-    GlobalVarContainer::AWS =
+    const QString store =
         client->myXML.documentElement().firstChildElement("data").firstChildElement("path").text();
+    // Every video address is made on the store: one that is not on the web would have the player open
+    // local files.
+    if (NetworkAccess::isWebAddress(QUrl(store)))
+        GlobalVarContainer::AWS = store;
+    else
+        qInfo().noquote() << "NOT A WEB ADDRESS, THE VIDEO STORE STAYS " + GlobalVarContainer::AWS + ": " +
+                                 store;
     LoadPosts();
 }
 

@@ -101,14 +101,27 @@ private slots:
                 QVERIFY(entry.Title.toUpper() != "NONE");
     }
 
-    // The store's address is the app variables', not the one built in or given on the command line.
+    // The store's address is the app variables', not the one built in or given on the command line; one
+    // that is not on the web is not taken.
+    void theAppVariablesGiveTheStore_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a web address") << "store-of-the-app-variables/" << true;
+        QTest::newRow("a file address") << "file:///etc/" << false;
+        QTest::newRow("a data address") << "data:text/plain," << false;
+        QTest::newRow("a relative path") << "./" << false;
+    }
     void theAppVariablesGiveTheStore() {
-        const QString store = m_server.baseUrl() + "store-of-the-app-variables/";
+        QFETCH(QString, given);
+        QFETCH(bool, taken);
+        const QString store = given.startsWith("store") ? m_server.baseUrl() + given : given;
+        const QString commandLine = "http://127.0.0.1:9/from-the-command-line/";
         QVERIFY(m_server.setAppVarsStore(store));
-        G::AWS = "http://127.0.0.1:9/from-the-command-line/";
+        G::AWS = commandLine;
         QVERIFY(startToInterface());
-        QCOMPARE(G::AWS, store);
-        const QRegularExpression onTheStore("^" + QRegularExpression::escape(store) + "[^/]+$");
+        const QString expected = taken ? store : commandLine;
+        QCOMPARE(G::AWS, expected);
+        const QRegularExpression onTheStore("^" + QRegularExpression::escape(expected) + "[^/]+$");
         QVERIFY(!G::VIDEOS.isEmpty());
         for (const auto& video : G::VIDEOS)
             QVERIFY2(onTheStore.match(video->FILENAME).hasMatch(), qPrintable(video->FILENAME));
