@@ -1,4 +1,5 @@
 #include "ContentServerFixture.h"
+#include "EndToEnd.h"
 #include "GlobalVarContainer.h"
 #include "HomeFixture.h"
 #include "MainInterface.h"
@@ -200,6 +201,8 @@ private slots:
             QCOMPARE(pageButton(page)->textField("title_txt")->text(), QString::number(page));
         }
         QVERIFY(row->textField("title_txt")->text().size() > 0);
+        if (pages == 3)
+            EndToEnd::saveScreenshot(m_home->stage(), "taxonomy-1080");
     }
 
     // The last page's single tile stands at the left of the first row; back on page 1 every tile is
@@ -286,6 +289,8 @@ private slots:
         Symbol* row = m_screen->pageHolder;
         QCOMPARE(row->x() + row->width() / 2, W / 2);
         QCOMPARE(row->y(), below);
+        if (frame == 2)
+            EndToEnd::saveScreenshot(m_home->stage(), "taxonomy-segment-1080");
     }
 
     // What the reader sees is upper-cased; entities and markup keep working.
