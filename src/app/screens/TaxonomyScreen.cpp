@@ -75,7 +75,7 @@ TaxonomyScreen::TaxonomyScreen(TaxonomyPtr t)
     }
     setStatus(statusText(1, TOTAL_IMAGES));
     placeStatusLine();
-    m_gridTop = headingBottom() + (isSegment() ? SEGMENT_GAP : CATEGORY_GRID_GAP) * m_unit;
+    m_gridTop = gridTopUnderHeading();
     if (TOTAL_IMAGES > MaxPerPage)
         buildPageRow();
     grid = new DisplayNode(content);
@@ -118,6 +118,11 @@ double TaxonomyScreen::headingBottom() const {
     return heading->y() + heading->height();
 }
 
+// Where the grid starts when no page row stands between it and the heading.
+double TaxonomyScreen::gridTopUnderHeading() const {
+    return headingBottom() + (isSegment() ? SEGMENT_GAP : CATEGORY_GRID_GAP) * m_unit;
+}
+
 void TaxonomyScreen::setStatus(const QString& text) {
     statusLine->textField(QStringLiteral("title_txt"))->setText(text);
 }
@@ -135,7 +140,7 @@ void TaxonomyScreen::placeStatusLine() {
 
 void TaxonomyScreen::showEmpty() {
     setStatus(NO_VIDEOS);
-    m_gridTop = headingBottom() + (isSegment() ? SEGMENT_GAP : CATEGORY_GRID_GAP) * m_unit;
+    m_gridTop = gridTopUnderHeading();
     statusLine->setPos(HEADING_X_SHARE * m_width, m_gridTop);
 }
 

@@ -63,6 +63,7 @@ private:
     bool isSegment() const;
     void buildHeading();
     double headingBottom() const;
+    double gridTopUnderHeading() const;
     void placeStatusLine();
     void buildPageRow();
     void layOutPageButtons(double maxWidth);
