@@ -40,10 +40,10 @@ class tst_SearchBar : public QObject {
     std::unique_ptr<OverlayFixture> fx;
     SearchBar* bar = nullptr;
 
-    // Categories 2 "Music" and 12 "Travel &amp; Food"; segment 3 "Nature"; tags 201 "harbour", 202 "live".
+    // Categories 2 "Music" and 12 "Harbour &amp; Food"; segment 3 "Nature"; tags 201 "harbour", 202 "live".
     void useCatalogue(const QList<VideoDataPtr>& videos) { G::VIDEOS = videos; }
     void setUpTaxonomies() {
-        G::CATEGORIES = {entry(2, "Music"), entry(12, "Travel &amp; Food")};
+        G::CATEGORIES = {entry(2, "Music"), entry(12, "Harbour &amp; Food")};
         G::SEGMENTS = {entry(3, "Nature"), entry(8, "City Life")};
         G::TAGS = {entry(201, "harbour"), entry(202, "live")};
     }
@@ -171,7 +171,7 @@ private slots:
         QTest::newRow("title, tag and category: listed once")
             << "harbour"
             << "Found 1 matches" << QStringList{ACCENT + "Harbour" + END + " Lights"}
-            << QStringList{foundTitle + ", " + ACCENT + "Tags" + END};
+            << QStringList{foundTitle + ", " + ACCENT + "Tags" + END + ", " + ACCENT + "Category Name" + END};
         QTest::newRow("tag only: the title stays plain") << "live"
                                                          << "Found 1 matches" << QStringList{"Night Market"}
                                                          << QStringList{"Found in " + ACCENT + "Tags" + END};
