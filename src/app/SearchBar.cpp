@@ -9,6 +9,8 @@
 #include "platform/RectNode.h"
 #include "platform/Stage.h"
 #include "platform/Symbol.h"
+#include "platform/SymbolDefinition.h"
+#include "platform/SymbolLibrary.h"
 #include "platform/TextField.h"
 #include "utilities/KineticScroller.h"
 #include "utilities/TitleHighlight.h"
@@ -81,6 +83,12 @@ void SearchBar::layOut() {
     }
 
     R = wLine->y() + wLine->height() + 10 * m_unit;
+    // Every row has the drawn row's height at one scale, so row i lies at i rows' pitch.
+    if (const auto row = SymbolLibrary::definition(QStringLiteral("Search_Row"));
+        row && row->designSize.width() > 0) {
+        m_rowScale = ROW_SHARE * m_width / row->designSize.width();
+        m_rowPitch = row->designSize.height() * m_rowScale + 10 * m_unit;
+    }
     rowHolder->setPos(0, R);
     addChild(rowHolder);
     Symbol* mask = Symbol::create(QStringLiteral("Btn_Black"), this);
@@ -126,7 +134,6 @@ QList<VideoDataPtr> SearchBar::matchingVideos(const QList<VideoDataPtr>& videos,
 
 void SearchBar::GoSearch() {
     ClearRows();
-    candidates.clear();
     word = searchText->text().toLower();
     candidates = matchingVideos(m_videos, word);
     resultText->setHtmlText(candidates.isEmpty()
@@ -142,13 +149,6 @@ void SearchBar::CreateRows() {
     m_listed = candidates;
     if (m_listed.isEmpty())
         return;
-    if (m_rowPitch == 0) {
-        Symbol* probe = Symbol::create(QStringLiteral("Search_Row"));
-        const double designWidth = probe->designSize().width();
-        m_rowScale = designWidth > 0 ? ROW_SHARE * m_width / designWidth : 1;
-        m_rowPitch = probe->designSize().height() * m_rowScale + 10 * m_unit;
-        delete probe;
-    }
     const double listHeight = m_listed.size() * m_rowPitch - 10 * m_unit;
     m_extent->setPos(ROW_LEFT_SHARE * m_width, 0);
     m_extent->setSize(ROW_SHARE * m_width, listHeight);
@@ -156,8 +156,6 @@ void SearchBar::CreateRows() {
 }
 
 void SearchBar::buildRowsInBand() {
-    if (m_rowPitch == 0)
-        return;
     // The band's bottom in the holder's coordinates.
     const double bandBottom = m_height - rowHolder->y();
     while (rows.size() < m_listed.size() && rows.size() * m_rowPitch < bandBottom)

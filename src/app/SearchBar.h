@@ -29,8 +29,7 @@ public:
     // Gives the keyboard focus to the field; the query, its results and the scroll position stay.
     void SetSearch();
     bool IS_DRAGGING() const;
-    // The row of a listed video, built when it first comes into the band.
-    Symbol* rowAt(int index) const { return index < rows.size() ? rows.at(index) : nullptr; }
+    // Matches listed; their rows are built as they first come into the band.
     int listedCount() const { return int(m_listed.size()); }
 
     QString word;

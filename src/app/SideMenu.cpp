@@ -50,31 +50,31 @@ void SideMenu::init() {
     layOutTitles();
     scrollGridIfTooTall();
 
-    button(btn_close, &SideMenu::onClose);
-    button(btn_Contact, &SideMenu::onContact);
-    button(btn_Terms, &SideMenu::onTerms);
+    answerOnPress(btn_close, &SideMenu::onClose);
+    answerOnPress(btn_Contact, &SideMenu::onContact);
+    answerOnPress(btn_Terms, &SideMenu::onTerms);
     homeButton->setHandCursor(true);
     homeButton->setMouseChildren(false);
     homeButton->addEventListener(PointerEvent::CLICK, this, &SideMenu::onGoHome);
     for (Symbol* title : sectionTitles) {
         bindSectionTitle(title);
-        button(title, &SideMenu::onGoTax);
+        answerOnPress(title, &SideMenu::onGoTax);
     }
+    // A press on a grid that scrolls may start a drag: its buttons then answer on a tap that is no drag.
     for (Symbol* category : categoryButtons) {
         if (gridScrolls())
             category->addEventListener(PointerEvent::CLICK, this, &SideMenu::onCategoryTapped);
         else
-            button(category, &SideMenu::onGoTax);
+            answerOnPress(category, &SideMenu::onGoTax);
         category->setMouseChildren(false);
         category->setHandCursor(true);
     }
 }
 
-DisplayNode* SideMenu::button(DisplayNode* node, void (SideMenu::*onPress)(Event&)) {
+void SideMenu::answerOnPress(DisplayNode* node, void (SideMenu::*onPress)(Event&)) {
     node->setHandCursor(true);
     node->setMouseChildren(false);
     node->addEventListener(PointerEvent::MOUSE_DOWN, this, onPress);
-    return node;
 }
 
 // The panel back, the close button, the home bar and Contact and Terms along the bottom.

@@ -46,7 +46,7 @@ private:
     void layOutTitles();
     void scrollGridIfTooTall();
     void bindSectionTitle(DisplayNode* title);
-    DisplayNode* button(DisplayNode* node, void (SideMenu::*onPress)(Event&));
+    void answerOnPress(DisplayNode* node, void (SideMenu::*onPress)(Event&));
     void onGoTax(Event& e);
     void onCategoryTapped(Event& e);
     void onGoHome(Event& e);
