@@ -508,6 +508,7 @@ private slots:
         }
         if (!original.isEmpty())
             put(db, original);
+        put(storage("ZUV/Videos/kept.mp4"), "video");
 
         auto manager = start();
         QVERIFY(manager);
@@ -527,6 +528,8 @@ private slots:
             QCOMPARE(aside.size(), 1);
             QVERIFY2(aside[0].startsWith("zuv.db.damaged-" + date), qPrintable(aside[0]));
             QCOMPARE(contentOf(storage("ZUV/" + aside[0])), original);
+            const QString suffix = aside[0].mid(QString("zuv.db").size());
+            QCOMPARE(contentOf(storage("ZUV/Videos" + suffix + "/kept.mp4")), QByteArray("video"));
         }
         if (damage == "other table")
             QCOMPARE(rowsOf(db, "SELECT count(*) FROM notes"), QList<QStringList>{{"0"}});

@@ -78,6 +78,16 @@ QString asideName(const QString& database) {
         name = base + u'-' + QString::number(n);
     return name;
 }
+// The stored videos and thumbnails go with the database they belong to, under the same suffix, so
+// that the fresh database's start-up finds no file without a row to remove.
+void moveDownloadsAside(const QString& suffix) {
+    for (const QString& folder : {LocalFiles::zuvFolder() + QStringLiteral("/Videos"),
+                                  LocalFiles::zuvFolder() + QStringLiteral("/Thumbs")}) {
+        QString error;
+        if (QFileInfo(folder).isDir() && !FileOps::rename(folder, folder + suffix, false, &error))
+            qInfo().noquote() << "Could not keep " + folder + " with the damaged database: " + error;
+    }
+}
 } // namespace
 
 DataManager::DataManager(QObject* parent) : QObject(parent), RoutedEventDispatcher(this) {}
@@ -192,7 +202,8 @@ void DataManager::moveDatabaseAside() {
         FileOps::runAsync(
             [database, aside, error] {
                 *aside = asideName(database);
-                FileOps::rename(database, *aside, false, error.get());
+                if (FileOps::rename(database, *aside, false, error.get()))
+                    moveDownloadsAside(aside->mid(database.size()));
             },
             this, [this, aside, error] { onMovedAside(*aside, *error); });
     });
@@ -204,7 +215,8 @@ void DataManager::onMovedAside(const QString& aside, const QString& error) {
         finishConfig({});
         return;
     }
-    qInfo().noquote() << "The database is damaged: kept as " + aside + ", a fresh one laid down";
+    qInfo().noquote() << "The database is damaged: kept as " + aside +
+                             " with its videos and thumbnails, a fresh one laid down";
     layDownFolder([this] { BeginHistoryCheck(); });
 }
 
