@@ -77,8 +77,12 @@ private slots:
         QCOMPARE(NetworkAccess::errorOf(get), QNetworkReply::NoError);
         QVERIFY(get->readAll().startsWith("["));
         QVERIFY(post->readAll().contains("<path>"));
-        QCOMPARE(m_server.requestLog().value(1).section(' ', 0, 2),
-                 QString("POST /likehelper.php?ran=1 ui=getappvars"));
+        // The two are answered in either order.
+        QStringList requests;
+        for (const QString& line : m_server.requestLog())
+            requests << line.section(' ', 0, 2);
+        QVERIFY2(requests.contains("POST /likehelper.php?ran=1 ui=getappvars"),
+                 qPrintable(requests.join('\n')));
         delete get;
         delete post;
     }
