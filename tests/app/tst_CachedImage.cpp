@@ -32,11 +32,11 @@ const QSizeF FALLBACK_SIZE(360, 202.5);             // no_image.png, 640 x 360, 
 // Counts the completions of a view and checks that none comes during the call that asks for it.
 struct Completions {
     int count = 0;
-    CachedImage& view;
-    explicit Completions(CachedImage& view) : view(view) {
+    CachedImage& m_view;
+    explicit Completions(CachedImage& view) : m_view(view) {
         view.addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this, [this](Event&) { ++count; });
     }
-    ~Completions() { view.removeEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this); }
+    ~Completions() { m_view.removeEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this); }
 };
 } // namespace
 
