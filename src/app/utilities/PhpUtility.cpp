@@ -1,6 +1,7 @@
 #include "utilities/PhpUtility.h"
 
 #include "GlobalVarContainer.h"
+#include "platform/Tween.h"
 #include "utilities/JsonParser.h"
 #include "utilities/NetworkAccess.h"
 #include "utilities/PhpUtilityEvent.h"
@@ -12,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <algorithm>
@@ -65,15 +67,16 @@ void PhpUtility::AddRemoveLike(double id, bool liked) {
          PhpUtilityEvent::PXML_UPDATED);
 }
 
-void PhpUtility::SendEmail(const EmailForm& obj) {
-    send(QStringLiteral("sendmail.php"),
-         {{QStringLiteral("name"), obj.name},
-          {QStringLiteral("phone"), obj.phone},
-          {QStringLiteral("country"), obj.country},
-          {QStringLiteral("email"), obj.email},
-          {QStringLiteral("subject"), obj.subject},
-          {QStringLiteral("mssg"), obj.mssg}},
-         Answer::Xml, PhpUtilityEvent::PXML_LOADED);
+void PhpUtility::SendEmail(const EmailForm& obj, std::function<void()> onFailed) {
+    Request request;
+    request.endpoint = QStringLiteral("sendmail.php");
+    request.fields = {{QStringLiteral("name"), obj.name},       {QStringLiteral("phone"), obj.phone},
+                      {QStringLiteral("country"), obj.country}, {QStringLiteral("email"), obj.email},
+                      {QStringLiteral("subject"), obj.subject}, {QStringLiteral("mssg"), obj.mssg}};
+    request.group = PhpUtilityEvent::PXML_LOADED;
+    request.onFailed = std::move(onFailed);
+    request.timeoutS = MAIL_TIMEOUT_S;
+    send(std::move(request));
 }
 
 FormEncoder::Fields PhpUtility::likeFields(const QString& ui, double id) {
@@ -88,7 +91,11 @@ void PhpUtility::setRandomSource(std::function<double()> source) {
 
 void PhpUtility::send(const QString& endpoint, FormEncoder::Fields fields, Answer answer,
                       const QString& group, bool resendOnError) {
-    Request request{router().open(group), endpoint, std::move(fields), answer, group, resendOnError};
+    send({0, endpoint, std::move(fields), answer, group, resendOnError});
+}
+
+void PhpUtility::send(Request request) {
+    request.number = router().open(request.group);
     startTransfer(request);
 }
 
@@ -99,7 +106,17 @@ void PhpUtility::startTransfer(const Request& request) {
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                              QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* reply = NetworkAccess::manager().post(networkRequest, FormEncoder::encode(request.fields));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, request] { onFinished(reply, request); });
+    QPointer<Tween> timeout;
+    if (request.timeoutS > 0)
+        timeout = Tween::delayedCall(request.timeoutS, [reply = QPointer(reply)] {
+            if (reply)
+                reply->abort();
+        });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, request, timeout] {
+        if (timeout)
+            timeout->kill();
+        onFinished(reply, request);
+    });
 }
 
 int PhpUtility::drawRan() const {
@@ -118,15 +135,21 @@ void PhpUtility::onFinished(QNetworkReply* reply, const Request& request) {
             return;
         }
         qInfo().noquote() << "REQUEST FAILED: " + request.endpoint + " " + reply->errorString();
-        router().abandon(request.number);
+        fail(request);
         return;
     }
     if (!readAnswer(request, QString::fromUtf8(reply->readAll()))) {
-        router().abandon(request.number);
+        fail(request);
         return;
     }
     PhpUtilityEvent answer(request.group);
     router().deliver(request.number, answer);
+}
+
+void PhpUtility::fail(const Request& request) {
+    router().abandon(request.number);
+    if (request.onFailed)
+        request.onFailed();
 }
 
 bool PhpUtility::readAnswer(const Request& request, const QString& text) {
