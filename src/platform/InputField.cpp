@@ -12,6 +12,7 @@
 #include <QGraphicsTextItem>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QStyleOptionGraphicsItem>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -41,6 +42,13 @@ public:
 
     std::function<void(const QString& before)> edited;
     std::function<void(bool focused)> focusChanged;
+
+    // Without the dashed frame Qt draws around a focused text item: the field's art shows the box.
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
+        QStyleOptionGraphicsItem plain(*option);
+        plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
+        QGraphicsTextItem::paint(painter, &plain, widget);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {

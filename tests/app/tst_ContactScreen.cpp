@@ -339,6 +339,23 @@ private slots:
         QCOMPARE(page->rows.first()->textField("title_txt")->htmlText(), "San Marino");
     }
 
+    // "&" and "'" in a name show and fill the field as themselves.
+    void namesWithAmpersandsAndApostrophesStayWhole() {
+        Window window(server.baseUrl());
+        ContactScreen* page = window.open();
+        QVERIFY(page);
+        window.type(page->countryField, "& b");
+        QCOMPARE(page->candidates, QStringList{" Antigua & Barbuda"});
+        QCOMPARE(page->rows.first()->textField("title_txt")->text(), "Antigua & Barbuda");
+        window.tap(page->rows.first());
+        QCOMPARE(ContactScreen::inputOf(page->countryField)->text(), "Antigua & Barbuda");
+
+        window.type(page->countryField, "");
+        ContactScreen::inputOf(page->countryField)->setText("");
+        window.type(page->countryField, "d'i");
+        QCOMPARE(page->rows.first()->textField("title_txt")->text(), "Cote d'Ivoire");
+    }
+
     void aTapThatEndsADragNeitherSubmitsNorPicks() {
         Window window(server.baseUrl());
         ContactScreen* page = window.open();
