@@ -378,8 +378,10 @@ private slots:
         ContactScreen* page = window.open();
         QVERIFY(page);
         const int before = int(server.mails().size());
+        // A name of two blanks, a phone of 8 digits and a country of no list pass.
         QStringList form = VALID;
         form[0] = "  ";
+        form[1] = "12345678";
         form[3] = " Atlantis ";
         window.fill(form);
         window.tap(page->btnSubmit);
