@@ -40,9 +40,10 @@ class tst_EndToEnd : public QObject {
     // The storage and cache of the home screen's starts.
     QTemporaryDir homeRoot;
 
+    // The store given here is not the server's: the app variables replace it.
     Settings settingsForServer(const QString& rootPath) const {
-        return Settings::load({"zuv", "--path", server.baseUrl(), "--aws", server.videoStoreUrl(), "--probe",
-                               server.probeUrl(), "--root", rootPath, "--size", "540x960"},
+        return Settings::load({"zuv", "--path", server.baseUrl(), "--aws", "http://127.0.0.1:9/video/",
+                               "--probe", server.probeUrl(), "--root", rootPath, "--size", "540x960"},
                               QProcessEnvironment());
     }
     Settings settingsForServer() const { return settingsForServer(root.path()); }
@@ -123,7 +124,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(GlobalVarContainer::MAIN_INTERFACE != nullptr, 20000);
         QCOMPARE(GlobalVarContainer::VIDEOS.size(), 321);
-        QVERIFY(GlobalVarContainer::AWS.startsWith(server.baseUrl()));
+        QCOMPARE(GlobalVarContainer::AWS, server.videoStoreUrl());
 
         QStringList requests;
         for (const QString& line : server.requestLog()) {

@@ -1,7 +1,6 @@
 #include "utilities/PhpUtility.h"
 
 #include "GlobalVarContainer.h"
-#include "platform/Tween.h"
 #include "utilities/JsonParser.h"
 #include "utilities/NetworkAccess.h"
 #include "utilities/PhpUtilityEvent.h"
@@ -9,15 +8,13 @@
 #include "utilities/XmlParser.h"
 
 #include <QDebug>
-#include <QMetaEnum>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 const QString likeHelper = QStringLiteral("likehelper.php");
@@ -28,6 +25,11 @@ PhpUtility::PhpUtility(QObject* parent)
     : QObject(parent), RoutedEventDispatcher(this),
       m_random([] { return QRandomGenerator::global()->generateDouble(); }) {}
 
+PhpUtility::~PhpUtility() {
+    for (const Ticker::CallId resend : m_resends)
+        Ticker::instance().cancel(resend);
+}
+
 void PhpUtility::GetPosts(double n) {
     send(QStringLiteral("wp-api-js.php"), {{QStringLiteral("PageNum"), ValueConversion::numberText(n)}},
          Answer::Json, PhpUtilityEvent::PXML_LOADED, true);
@@ -37,12 +39,12 @@ void PhpUtility::GetLikes() {
     send(likeHelper,
          {{QStringLiteral("ui"), QStringLiteral("getlikes")},
           {QStringLiteral("UID"), GlobalVarContainer::UID}},
-         Answer::Xml, PhpUtilityEvent::PXML_LOADED);
+         Answer::Xml, PhpUtilityEvent::PXML_LOADED, true);
 }
 
 void PhpUtility::GetAppVars() {
     send(likeHelper, {{QStringLiteral("ui"), QStringLiteral("getappvars")}}, Answer::Xml,
-         PhpUtilityEvent::PXML_LOADED);
+         PhpUtilityEvent::PXML_LOADED, true);
 }
 
 void PhpUtility::GetTrending() {
@@ -90,8 +92,8 @@ void PhpUtility::setRandomSource(std::function<double()> source) {
 }
 
 void PhpUtility::send(const QString& endpoint, FormEncoder::Fields fields, Answer answer,
-                      const QString& group, bool resendOnError) {
-    send({0, endpoint, std::move(fields), answer, group, resendOnError});
+                      const QString& group, bool untilAnswered) {
+    send({0, endpoint, std::move(fields), answer, group, untilAnswered, {}, {}, 0});
 }
 
 void PhpUtility::send(Request request) {
@@ -102,19 +104,16 @@ void PhpUtility::send(Request request) {
 void PhpUtility::startTransfer(const Request& request) {
     const QString address =
         GlobalVarContainer::PATH + request.endpoint + QStringLiteral("?ran=") + QString::number(drawRan());
-    QNetworkRequest networkRequest{QUrl(address)};
-    networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
-                             QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply = NetworkAccess::manager().post(networkRequest, FormEncoder::encode(request.fields));
-    QPointer<Tween> timeout;
+    QNetworkReply* reply = NetworkAccess::postForm(QUrl(address), FormEncoder::encode(request.fields));
+    Ticker::CallId timeout = 0;
     if (request.timeoutS > 0)
-        timeout = Tween::delayedCall(request.timeoutS, [reply = QPointer(reply)] {
+        timeout = Ticker::instance().callAfter(request.timeoutS * 1000, [reply = QPointer(reply)] {
             if (reply)
                 reply->abort();
         });
     connect(reply, &QNetworkReply::finished, this, [this, reply, request, timeout] {
         if (timeout)
-            timeout->kill();
+            Ticker::instance().cancel(timeout);
         onFinished(reply, request);
     });
 }
@@ -124,52 +123,58 @@ int PhpUtility::drawRan() const {
     return std::clamp(static_cast<int>(drawn), 0, ranLimit - 1);
 }
 
-void PhpUtility::onFinished(QNetworkReply* reply, const Request& request) {
+void PhpUtility::onFinished(QNetworkReply* reply, Request request) {
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        if (request.resendOnError) {
-            qInfo().noquote() << QStringLiteral("Error caught: ") +
-                                     QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(
-                                         reply->error());
-            startTransfer(request);
-            return;
-        }
-        qInfo().noquote() << "REQUEST FAILED: " + request.endpoint + " " + reply->errorString();
-        fail(request);
+    if (NetworkAccess::errorOf(reply) != QNetworkReply::NoError) {
+        const QString line =
+            request.untilAnswered
+                ? QStringLiteral("Error caught: ") + NetworkAccess::errorNameOf(reply)
+                : "REQUEST FAILED: " + request.endpoint + " " + NetworkAccess::errorTextOf(reply);
+        fail(std::move(request), line);
         return;
     }
-    if (!readAnswer(request, QString::fromUtf8(reply->readAll()))) {
-        fail(request);
+    const QString failure = readAnswer(request, QString::fromUtf8(reply->readAll()));
+    if (!failure.isEmpty()) {
+        fail(std::move(request), failure);
         return;
     }
     PhpUtilityEvent answer(request.group);
     router().deliver(request.number, answer);
 }
 
-void PhpUtility::fail(const Request& request) {
+void PhpUtility::fail(Request request, const QString& line) {
+    qInfo().noquote() << line;
+    if (request.untilAnswered) {
+        resendLater(std::move(request));
+        return;
+    }
     router().abandon(request.number);
     if (request.onFailed)
         request.onFailed();
 }
 
-bool PhpUtility::readAnswer(const Request& request, const QString& text) {
+void PhpUtility::resendLater(Request request) {
+    const double delay = request.delay.next();
+    auto id = std::make_shared<Ticker::CallId>();
+    *id = Ticker::instance().callAfter(delay, [this, id, request] {
+        m_resends.erase(*id);
+        startTransfer(request);
+    });
+    m_resends.insert(*id);
+}
+
+QString PhpUtility::readAnswer(const Request& request, const QString& text) {
     QString error;
     if (request.answer == Answer::Json) {
         QJsonValue value;
-        if (!JsonParser::parse(text, value, error)) {
-            qInfo().noquote() << "Could not parse the JSON";
-            qInfo().noquote() << error;
-            return false;
-        }
+        if (!JsonParser::parse(text, value, error))
+            return "Could not parse the JSON: " + error;
         myJSON = value;
-        return true;
+        return {};
     }
     QDomDocument document;
-    if (!XmlParser::parse(text, document, error)) {
-        qInfo().noquote() << "Could not parse the XML";
-        qInfo().noquote() << error;
-        return false;
-    }
+    if (!XmlParser::parse(text, document, error))
+        return "Could not parse the XML: " + error;
     myXML = document;
-    return true;
+    return {};
 }
