@@ -81,6 +81,7 @@ private slots:
         app->main()->onShowContact();
         ContactScreen* page = app->main()->contactScreen();
         QVERIFY(page);
+        QCOMPARE(app->main()->childIndex(page), app->main()->numChildren() - 1);
         QTRY_VERIFY(page->hero != nullptr);
         runFor(100);
         saveScreenshot(stage(), "contact");
@@ -123,6 +124,7 @@ private slots:
         app->main()->onShowTerms();
         TermsScreen* page = app->main()->termsScreen();
         QVERIFY(page);
+        QCOMPARE(app->main()->childIndex(page), app->main()->numChildren() - 1);
         QTRY_VERIFY(page->termsTxt != nullptr);
         runFor(100);
         saveScreenshot(stage(), "terms");
