@@ -381,7 +381,7 @@ void ContactScreen::sendForm() {
                          inputOf(countryField)->text(), inputOf(emailField)->text(),
                          inputOf(subjectField)->text(), inputOf(messageField)->text()};
     client->addEventListener(PhpUtilityEvent::PXML_LOADED, this, &ContactScreen::onEmailSent);
-    m_waitingForAnswer = true;
+    m_client = client;
     client->SendEmail(form, [page = QPointer(this)] {
         if (page)
             page->onEmailFailed();
@@ -396,15 +396,14 @@ void ContactScreen::setSubmitActive(bool active) {
 }
 
 void ContactScreen::stopWaitingForAnswer() {
-    if (m_waitingForAnswer && GlobalVarContainer::PHP_UTIL)
-        GlobalVarContainer::PHP_UTIL->removeEventListener(PhpUtilityEvent::PXML_LOADED, this,
-                                                          &ContactScreen::onEmailSent);
-    m_waitingForAnswer = false;
+    if (m_client)
+        m_client->removeEventListener(PhpUtilityEvent::PXML_LOADED, this, &ContactScreen::onEmailSent);
+    m_client = nullptr;
 }
 
 void ContactScreen::onEmailSent(Event&) {
+    const bool sent = m_client && XmlParser::data(m_client->myXML).text() == QLatin1String("success");
     stopWaitingForAnswer();
-    const bool sent = XmlParser::data(GlobalVarContainer::PHP_UTIL->myXML).text() == QLatin1String("success");
     qInfo().noquote() << (sent ? "EMAIL SENT" : "EMAIL NOT SENT");
     showMessage(sent ? THANK_YOU : ISSUE, false);
 }

@@ -12,6 +12,7 @@ class DisplayEvent;
 class Event;
 class InputField;
 class KineticScroller;
+class PhpUtility;
 class PointerEvent;
 class Symbol;
 class TextField;
@@ -101,5 +102,6 @@ private:
     double m_unitY;
     Symbol* m_whiteBack;
     QPointer<Tween> m_messageFade;
-    bool m_waitingForAnswer = false;
+    // The client whose answer the page waits for.
+    QPointer<PhpUtility> m_client;
 };
