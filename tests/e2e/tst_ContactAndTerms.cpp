@@ -2,7 +2,10 @@
 #include "ContentServerFixture.h"
 #include "EndToEnd.h"
 #include "GlobalVarContainer.h"
+#include "Header.h"
 #include "Main.h"
+#include "MainInterface.h"
+#include "SideMenu.h"
 #include "ZuvApplication.h"
 #include "platform/InputField.h"
 #include "platform/Stage.h"
@@ -21,8 +24,8 @@
 using EndToEnd::runFor;
 using EndToEnd::saveScreenshot;
 
-// The whole app against the sample content server: a message sent from the contact page reaches the
-// server, and the terms are read to their end.
+// The whole app against the sample content server: from the side menu, a message sent from the contact
+// page reaches the server, and the terms are read to their end.
 class tst_ContactAndTerms : public QObject {
     Q_OBJECT
     ContentServerFixture server;
@@ -78,7 +81,12 @@ private slots:
     }
 
     void sendsAMessageWithASuggestedCountry() {
-        app->main()->onShowContact();
+        MainInterface* ui = GlobalVarContainer::MAIN_INTERFACE;
+        tap(ui->header->btn_sideMenu);
+        runFor(1000);
+        QVERIFY(ui->SHOWING_BAR);
+        stage()->pointerPress(centreOf(ui->sideBar->btn_Contact));
+        stage()->pointerRelease(centreOf(ui->sideBar->btn_Contact));
         ContactScreen* page = app->main()->contactScreen();
         QVERIFY(page);
         QCOMPARE(app->main()->childIndex(page), app->main()->numChildren() - 1);
@@ -118,10 +126,14 @@ private slots:
         stage()->pointerRelease(centreOf(page->closeBtn));
         QVERIFY(app->main()->contactScreen() == nullptr);
         runFor(100);
+        // The side menu is still open under it.
+        QVERIFY(ui->SHOWING_BAR && ui->sideBar->isOnStage());
     }
 
     void readsTheTermsToTheirEnd() {
-        app->main()->onShowTerms();
+        SideMenu* menu = GlobalVarContainer::MAIN_INTERFACE->sideBar;
+        stage()->pointerPress(centreOf(menu->btn_Terms));
+        stage()->pointerRelease(centreOf(menu->btn_Terms));
         TermsScreen* page = app->main()->termsScreen();
         QVERIFY(page);
         QCOMPARE(app->main()->childIndex(page), app->main()->numChildren() - 1);
@@ -137,6 +149,8 @@ private slots:
         stage()->pointerPress(centreOf(page->closeBtn));
         stage()->pointerRelease(centreOf(page->closeBtn));
         QVERIFY(app->main()->termsScreen() == nullptr);
+        QVERIFY(menu->isOnStage());
+        saveScreenshot(stage(), "terms-closed");
     }
 
     // Both pages are laid out from the window size they are opened in.
