@@ -31,7 +31,7 @@ public:
 
 class Caller : public QObject {
 public:
-    Caller(Source& source, QString type = LOADED) : source(source), type(std::move(type)) {}
+    Caller(Source& from, QString answerType = LOADED) : source(from), type(std::move(answerType)) {}
     Source& source;
     QString type;
     QStringList heard;

@@ -467,32 +467,32 @@ private slots:
     // A queue that goes (a new interface) in the middle of an entry leaves neither its files nor its row,
     // whatever the entry was doing; while the row is being stored, the video is still a part file.
     void aQueueGoneMidEntryLeavesNothing_data() {
-        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("when");
         QTest::newRow("during the video") << "video";
         QTest::newRow("during the thumbnail") << "thumbnail";
         QTest::newRow("once the row is stored") << "row";
     }
     void aQueueGoneMidEntryLeavesNothing() {
-        QFETCH(QString, stage);
+        QFETCH(QString, when);
         const QString videoPart = DownloadTransfer::partOf(LocalFiles::videoFile(CLIP_1));
         auto queue = std::make_unique<DownloadQueue>();
         QStringList rowsAtSave;
         QStringList videosAtSave;
-        if (stage == "video")
+        if (when == "video")
             QVERIFY(server.setFault("video/" + CLIP_1, "throttle", 20000));
-        if (stage == "thumbnail")
+        if (when == "thumbnail")
             QVERIFY(server.setFault("wp-content/uploads/" + THUMB_1, "throttle", 2000));
-        if (stage == "row")
+        if (when == "row")
             data->addEventListener(ZUVEvent::VIDEO_SAVED, this, [&](Event&) {
                 rowsAtSave = rows();
                 videosAtSave = filesIn("Videos");
                 queue.reset();
             });
         add(*queue, video(1, CLIP_1, THUMB_1));
-        if (stage == "video") {
+        if (when == "video") {
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(videoPart).size() > 0, TRANSFER_WAIT_MS);
             queue.reset();
-        } else if (stage == "thumbnail") {
+        } else if (when == "thumbnail") {
             QTRY_VERIFY_WITH_TIMEOUT(queue->localFile == LocalFiles::thumbFile(THUMB_1), TRANSFER_WAIT_MS);
             QCOMPARE(filesIn("Videos"), QStringList{CLIP_1 + DownloadTransfer::PART_SUFFIX});
             queue.reset();

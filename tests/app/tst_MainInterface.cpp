@@ -477,7 +477,7 @@ private slots:
         runAll(steps + QStringList{"related b", "related c"});
         VideoScreen* screen = mi->vidScreen;
         const QString handler = handlerName(mi->backHandler());
-        for (const QString& shown : {"b", "a"}) {
+        for (const char* shown : {"b", "a"}) {
             run("back");
             QCOMPARE(mi->vidScreen, screen);
             QCOMPARE(screen->VD->TITLE, shown);
