@@ -64,7 +64,7 @@ QString VideoTile::titleHtml(const QString& title, double windowWidth, const QSt
 VideoTile::VideoTile(VideoDataPtr record, DisplayNode* picture, const Style& style)
     : data(std::move(record)), thumb(picture), box(Symbol::create(QStringLiteral("Btn_Black"))),
       title(Symbol::create(QStringLiteral("VidTitle"))), hitArea(Symbol::create(QStringLiteral("Btn_Black"))),
-      m_width(style.tileWidth), m_boxHeight(style.tileWidth * 9 / 16) {
+      m_style(style), m_width(style.tileWidth), m_boxHeight(style.tileWidth * 9 / 16) {
     const double windowWidth = GlobalVarContainer::ScreenW;
     addChild(thumb);
     addChild(box);
@@ -115,6 +115,12 @@ void VideoTile::placeTitle(const Style& style, double windowWidth) {
         field->setX(0);
     }
     field->setHtmlText(titleHtml(data->TITLE, windowWidth, style.titleColor));
+}
+
+void VideoTile::refresh() {
+    fitPicture(m_style.coverFit);
+    title->textField(QStringLiteral("title_txt"))
+        ->setHtmlText(titleHtml(data->TITLE, GlobalVarContainer::ScreenW, m_style.titleColor));
 }
 
 double VideoTile::tileHeight() const {

@@ -62,6 +62,10 @@ public:
     // thumb: the picture view, holding its picture; the tile takes it.
     VideoTile(VideoDataPtr data, DisplayNode* thumb, const Style& style);
 
+    // After the picture view was given the picture of another record: fits the picture again and
+    // writes the title of data.
+    void refresh();
+
     double boxHeight() const { return m_boxHeight; }
     // From the tile's top to the hit area's bottom: the room the tile takes.
     double tileHeight() const;
@@ -76,6 +80,7 @@ private:
     void fitPicture(bool coverFit);
     void placeTitle(const Style& style, double windowWidth);
 
+    Style m_style;
     double m_width;
     double m_boxHeight;
 };

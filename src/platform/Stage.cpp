@@ -116,6 +116,11 @@ void Stage::setDisplayState(DisplayState state) {
                       << (state == DisplayState::FullScreenInteractive ? "fullScreenInteractive" : "normal");
 }
 
+void Stage::changeOrientation(Orientation orientation) {
+    m_orientation = orientation;
+    dispatchEvent(DisplayEvent(DisplayEvent::ORIENTATION_CHANGE));
+}
+
 void Stage::setQuality(Quality quality) {
     m_quality = quality;
     const bool smooth = quality != Quality::Low;

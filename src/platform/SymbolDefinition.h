@@ -25,6 +25,8 @@ public:
         TextField::AutoSize autoSize = TextField::AutoSize::None;
         bool wordWrap = false;
         bool multiline = false;
+        // A text field's text as drawn, shown until the code sets another.
+        QString text;
         QString symbol;
     };
 

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -268,6 +269,8 @@ private slots:
         Watch w;
         watch(queue, w);
         const VideoDataPtr vd = video(7, CLIP_1, THUMB_1);
+        // The size of whichever quality the page played last.
+        vd->FILESIZE = 99;
         add(queue, vd);
         QTRY_COMPARE_WITH_TIMEOUT(w.ends(), 1, TRANSFER_WAIT_MS);
         QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
@@ -281,7 +284,8 @@ private slots:
         QCOMPARE(record.SEGMENTS, 5.0);
         QCOMPARE(record.TAGS, vd->TAGS);
         QCOMPARE(record.PUBLISH_DATE, vd->PUBLISH_DATE);
-        QCOMPARE(record.FILESIZE, 1.0);
+        QCOMPARE(record.FILESIZE, std::ceil(QFileInfo(record.FILENAME).size() / 1024.0 / 1000.0));
+        QVERIFY(record.FILESIZE > 0);
         QCOMPARE(record.SHARE_LINK, vd->SHARE_LINK);
         QCOMPARE(record.LINK, QString(""));
         QVERIFY(!record.FEATURED);

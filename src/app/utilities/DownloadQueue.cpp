@@ -110,25 +110,29 @@ void DownloadQueue::fetchThumbnail() {
           entry.thumbFile, false, &DownloadQueue::saveVideo);
 }
 
-void DownloadQueue::fetch(const QUrl& url, const QString& target, bool withProgress, Step next) {
+void DownloadQueue::fetch(const QUrl& url, const QString& target, bool isVideo, Step next) {
     localFile = target;
     m_transfer = new DownloadTransfer(url, target, this);
-    if (withProgress)
+    if (isVideo)
         connect(m_transfer, &DownloadTransfer::progress, this, &DownloadQueue::onVideoProgress);
     connect(m_transfer, &DownloadTransfer::finished, this,
-            [this, next](bool ok, const QString& error) { onFetched(ok, error, next); });
+            [this, isVideo, next](bool ok, const QString& error) { onFetched(ok, error, isVideo, next); });
     m_transfer->start();
 }
 
-void DownloadQueue::onFetched(bool ok, const QString& error, Step next) {
+void DownloadQueue::onFetched(bool ok, const QString& error, bool isVideo, Step next) {
     const bool madeTarget = m_transfer->madeTarget();
+    const qint64 written = m_transfer->bytesWritten();
     releaseTransfer();
     if (!ok) {
         failEntry(error);
         return;
     }
+    Entry& entry = m_entries.first();
     if (madeTarget)
-        m_entries.first().madeFiles.append(localFile);
+        entry.madeFiles.append(localFile);
+    if (isVideo)
+        entry.fileSize = VideoData::megabytesOf(double(written));
     (this->*next)();
 }
 
@@ -136,7 +140,7 @@ void DownloadQueue::saveVideo() {
     DataManager* data = GlobalVarContainer::DATAMANAGER;
     data->addEventListener(ZUVEvent::VIDEO_SAVED, this, &DownloadQueue::onVideoSaved);
     m_saveTimeout = Ticker::instance().callAfter(SAVE_TIMEOUT_MS, [this] { onSaveTimedOut(); });
-    data->SaveNewVideo(*m_entries.first().vd);
+    data->SaveNewVideo(storedRecordOf(m_entries.first()));
 }
 
 void DownloadQueue::onSaveTimedOut() {
@@ -205,6 +209,13 @@ VideoDataPtr DownloadQueue::downloadRecordOf(const Entry& entry) const {
     insertNumber(post, QStringLiteral("id"), vd.ID);
     insertText(post, QStringLiteral("date"), vd.PUBLISH_DATE);
     auto record = std::make_shared<VideoData>(post);
-    record->FILESIZE = vd.FILESIZE;
+    record->FILESIZE = entry.fileSize;
     return record;
+}
+
+// The record as the page gave it, but with the size of the file written, whichever quality played.
+VideoData DownloadQueue::storedRecordOf(const Entry& entry) {
+    VideoData stored = *entry.vd;
+    stored.FILESIZE = entry.fileSize;
+    return stored;
 }

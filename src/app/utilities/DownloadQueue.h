@@ -50,6 +50,8 @@ private:
         QString thumbFile;
         // The targets this entry made, removed again if it fails.
         QStringList madeFiles;
+        // FILESIZE of the video file written.
+        double fileSize = 0;
     };
     using Step = void (DownloadQueue::*)();
 
@@ -58,8 +60,8 @@ private:
     void fetchVideo();
     void onVideoProgress(qint64 received, qint64 total);
     void fetchThumbnail();
-    void fetch(const QUrl& url, const QString& target, bool withProgress, Step next);
-    void onFetched(bool ok, const QString& error, Step next);
+    void fetch(const QUrl& url, const QString& target, bool isVideo, Step next);
+    void onFetched(bool ok, const QString& error, bool isVideo, Step next);
     void saveVideo();
     void onVideoSaved(Event& e);
     void onSaveTimedOut();
@@ -70,6 +72,7 @@ private:
     void nextEntry();
     void releaseTransfer();
     VideoDataPtr downloadRecordOf(const Entry& entry) const;
+    static VideoData storedRecordOf(const Entry& entry);
 
     QList<Entry> m_entries;
     DownloadTransfer* m_transfer = nullptr;

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -71,7 +72,9 @@ bool DownloadTransfer::writeAvailable() {
     if (chunk.isEmpty())
         return true;
     m_stall.heard();
-    return m_part.write(chunk) == chunk.size();
+    const qint64 written = m_part.write(chunk);
+    m_written += std::max<qint64>(0, written);
+    return written == chunk.size();
 }
 
 bool DownloadTransfer::commit(QString& error) {

@@ -25,6 +25,8 @@ public:
     void start();
     // Whether the target was new rather than replaced; known once finished ok.
     bool madeTarget() const { return m_madeTarget; }
+    // The bytes written into the target so far.
+    qint64 bytesWritten() const { return m_written; }
 
 signals:
     // As the network layer reports it: total is -1 when the server gives no size.
@@ -47,6 +49,7 @@ private:
     QFile m_part;
     QNetworkReply* m_reply = nullptr;
     StallTimeout m_stall;
+    qint64 m_written = 0;
     bool m_madeTarget = false;
     bool m_ended = false;
 };
