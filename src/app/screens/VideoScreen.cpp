@@ -760,10 +760,10 @@ void VideoScreen::showStandardQuality() {
 }
 
 void VideoScreen::stopScrolling() {
-    if (!scroller)
-        return;
-    scroller->StopSlider();
-    scroller->stopAnimation();
+    if (scroller) {
+        scroller->StopSlider();
+        scroller->stopAnimation();
+    }
     vidHolder->setY(0);
 }
 
