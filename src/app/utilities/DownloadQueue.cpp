@@ -122,7 +122,7 @@ void DownloadQueue::fetch(const QUrl& url, const QString& target, bool isVideo, 
 
 void DownloadQueue::onFetched(bool ok, const QString& error, bool isVideo, Step next) {
     const bool madeTarget = m_transfer->madeTarget();
-    const qint64 written = m_transfer->bytesWritten();
+    const qint64 written = m_transfer->bytesReceived();
     releaseTransfer();
     if (!ok) {
         failEntry(error);

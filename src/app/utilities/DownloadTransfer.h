@@ -25,8 +25,8 @@ public:
     void start();
     // Whether the target was new rather than replaced; known once finished ok.
     bool madeTarget() const { return m_madeTarget; }
-    // The bytes written into the target so far.
-    qint64 bytesWritten() const { return m_written; }
+    // The bytes of the body received, all written into the target once finished ok.
+    qint64 bytesReceived() const { return m_received; }
 
 signals:
     // As the network layer reports it: total is -1 when the server gives no size.
@@ -39,6 +39,7 @@ private:
     void onReadyRead();
     void onReplyFinished();
     bool writeAvailable();
+    QString shortOfAnnouncedLength() const;
     bool commit(QString& error);
     void end(bool ok, const QString& error);
     void dropReply();
@@ -49,7 +50,7 @@ private:
     QFile m_part;
     QNetworkReply* m_reply = nullptr;
     StallTimeout m_stall;
-    qint64 m_written = 0;
+    qint64 m_received = 0;
     bool m_madeTarget = false;
     bool m_ended = false;
 };
