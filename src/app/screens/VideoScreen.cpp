@@ -56,10 +56,10 @@ bool isNetworkUrl(const QString& link) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-void scaleToWidth(DisplayNode* node, double width) {
-    const double designWidth = node->contentBounds().width();
+void scaleToWidth(Symbol* symbol, double width) {
+    const double designWidth = symbol->designSize().width();
     if (designWidth > 0)
-        node->setScaleXY(width / designWidth);
+        symbol->setScaleXY(width / designWidth);
 }
 
 QString answerText() {
