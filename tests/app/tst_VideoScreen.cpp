@@ -577,6 +577,7 @@ private slots:
 
         press(btn("btn_Low"));
         load();
+        QVERIFY(server.setFault("likehelper.php", "stall"));
         press(tile);
         QVERIFY(!page->player);
         QCOMPARE(labelOf("btn_download"), QString("DOWNLOAD (?MB)"));
@@ -594,6 +595,7 @@ private slots:
         QCOMPARE(page->CURRENT_QUALITY, QString());
         QCOMPARE(btn("btn_SD")->currentFrame(), 2);
         QCOMPARE(views(), QString("X views"));
+        QVERIFY(server.clearFaults());
         QTRY_VERIFY(countsArrived());
         QTRY_COMPARE(window->stream->callsOf("play"), QStringList{"play " + b->FILENAME});
         load();

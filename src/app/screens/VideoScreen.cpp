@@ -621,6 +621,7 @@ void VideoScreen::placeHeading() {
         QStringLiteral("<font size='%1px' color='#ffffff'>Related Videos</font>")
             .arg(int(std::floor(HEADING_SIZE * unit + 0.5))));
     relatedTitle->setPos(HEADING_X_SHARE * sw, vid_buttons->y() + vid_buttons->height() + HEADING_GAP * unit);
+    relatedTitle->setCacheAsBitmap(true);
 }
 
 void VideoScreen::setUpScrolling() {
