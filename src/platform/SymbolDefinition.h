@@ -25,7 +25,7 @@ public:
         TextField::AutoSize autoSize = TextField::AutoSize::None;
         bool wordWrap = false;
         bool multiline = false;
-        // A text field's text as drawn, shown until the code sets another.
+        // A text field's text as drawn, in the HTML subset.
         QString text;
         QString symbol;
     };

@@ -694,7 +694,7 @@ void VideoScreen::onSwapThumbComplete(Event&) {
     VideoTile* tile = std::exchange(SELECTED_BTN, nullptr);
     tile->thumb->removeEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this,
                                      &VideoScreen::onSwapThumbComplete);
-    tile->refresh();
+    tile->refill(tile->data, VideoTile::relatedGridStyle());
     REMOVED_VIDEO = VD;
     m_swapOldRecord.reset();
     m_swapShown.reset();
@@ -721,7 +721,7 @@ void VideoScreen::onRestoredThumbComplete(Event& e) {
     thumb->removeEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this,
                                &VideoScreen::onRestoredThumbComplete);
     auto* tile = static_cast<VideoTile*>(thumb->parentNode());
-    tile->refresh();
+    tile->refill(tile->data, VideoTile::relatedGridStyle());
     tile->setCacheAsBitmap(true);
 }
 

@@ -9,10 +9,10 @@
 #include "utilities/ImageCacheFolder.h"
 #include "utilities/LoadedImageEvent.h"
 #include "utilities/NetworkAccess.h"
+#include "utilities/ReplyBody.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 
@@ -41,54 +41,59 @@ void CachedImage::readCacheFile(const QString& file, const QString& s) {
             download(s);
             return;
         }
-        ImageDecoder::decodeAsync(data, this, [this, load, file, s](const QImage& image) {
-            if (load != m_load)
-                return;
-            if (image.isNull()) {
-                // Damaged on disk: forget it and fetch the picture again, which writes a new copy.
-                qInfo().noquote() << "CACHE FILE UNREADABLE: " + cacheKey;
-                QFile::remove(file);
-                download(s);
-                return;
-            }
-            show(image, this);
-            complete();
-        });
+        ImageDecoder::decodeAsync(
+            data, this,
+            [this, load, file, s](const QImage& image) {
+                if (load != m_load)
+                    return;
+                if (image.isNull()) {
+                    // Damaged or cut short on disk: forget it and fetch the picture again, which writes a
+                    // new copy.
+                    qInfo().noquote() << "CACHE FILE UNREADABLE: " + cacheKey;
+                    QFile::remove(file);
+                    download(s);
+                    return;
+                }
+                show(image, this);
+                complete();
+            },
+            MAX_WIDTH);
     });
 }
 
 void CachedImage::download(const QString& s) {
     m_address = s;
-    m_reply = NetworkAccess::manager().get(QNetworkRequest(QUrl(s)));
+    m_reply = NetworkAccess::get(QUrl(s));
     QNetworkReply* reply = m_reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this] { m_stall.heard(); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onDownloaded(reply); });
-    m_stall.start();
 }
 
 void CachedImage::onDownloaded(QNetworkReply* reply) {
-    m_stall.stop();
     reply->deleteLater();
     m_reply = nullptr;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (NetworkAccess::errorOf(reply) != QNetworkReply::NoError) {
+        qInfo().noquote() << "PICTURE NOT RECEIVED: " + m_address + ": " + NetworkAccess::errorTextOf(reply);
+        onIOError();
+        return;
+    }
+    QByteArray body;
+    if (!ReplyBody::readWhole(reply, body)) {
+        qInfo().noquote() << "PICTURE CUT SHORT: " + m_address;
         onIOError();
         return;
     }
     const quint64 load = m_load;
-    ImageDecoder::decodeAsync(reply->readAll(), this, [this, load](const QImage& image) {
-        if (load != m_load)
-            return;
-        if (image.isNull())
-            onIOError();
-        else
-            showDownloaded(image);
-    });
-}
-
-void CachedImage::onStalled() {
-    qInfo().noquote() << "NOTHING RECEIVED FOR " + QString::number(STALL_MS / 1000) + " s: " + m_address;
-    stopLoading();
-    onIOError();
+    ImageDecoder::decodeAsync(
+        body, this,
+        [this, load](const QImage& image) {
+            if (load != m_load)
+                return;
+            if (image.isNull())
+                onIOError();
+            else
+                showDownloaded(image);
+        },
+        MAX_WIDTH);
 }
 
 void CachedImage::onIOError() {
@@ -161,7 +166,6 @@ void CachedImage::DestroyBitmap() {
 
 void CachedImage::stopLoading() {
     ++m_load;
-    m_stall.stop();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();

@@ -1,27 +1,17 @@
 #include "utilities/DownloadTransfer.h"
 
+#include "platform/FileOps.h"
 #include "utilities/NetworkAccess.h"
+#include "utilities/ReplyBody.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
-#include <filesystem>
-#include <system_error>
 
-namespace {
-std::filesystem::path fsPath(const QString& path) {
-    return std::filesystem::path(path.toStdU16String());
-}
-} // namespace
-
-DownloadTransfer::DownloadTransfer(const QUrl& url, const QString& target, QObject* parent)
-    : QObject(parent), m_url(url), m_target(target), m_part(target + PART_SUFFIX),
-      m_stall(STALL_TIMEOUT_MS, [this] {
-          end(false, QStringLiteral("nothing received for %1 s").arg(STALL_TIMEOUT_MS / 1000));
-      }) {}
+DownloadTransfer::DownloadTransfer(const QUrl& url, const QString& target, Completion completion,
+                                   QObject* parent)
+    : QObject(parent), m_url(url), m_target(target), m_completion(completion), m_part(partOf(target)) {}
 
 DownloadTransfer::~DownloadTransfer() {
     if (m_ended)
@@ -38,12 +28,11 @@ void DownloadTransfer::start() {
         QTimer::singleShot(0, this, [this, error] { end(false, error); });
         return;
     }
-    m_reply = NetworkAccess::manager().get(QNetworkRequest(m_url));
+    m_reply = NetworkAccess::get(m_url);
     m_reply->setReadBufferSize(READ_BUFFER_BYTES);
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &DownloadTransfer::progress);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadTransfer::onReplyFinished);
-    m_stall.start();
 }
 
 void DownloadTransfer::onReadyRead() {
@@ -53,8 +42,8 @@ void DownloadTransfer::onReadyRead() {
 }
 
 void DownloadTransfer::onReplyFinished() {
-    if (m_reply->error() != QNetworkReply::NoError) {
-        end(false, m_reply->errorString());
+    if (NetworkAccess::errorOf(m_reply) != QNetworkReply::NoError) {
+        end(false, NetworkAccess::errorTextOf(m_reply));
         return;
     }
     QString error;
@@ -72,19 +61,14 @@ bool DownloadTransfer::writeAvailable() {
     const QByteArray chunk = m_reply->readAll();
     if (chunk.isEmpty())
         return true;
-    m_stall.heard();
     m_received += chunk.size();
     return m_part.write(chunk) == chunk.size();
 }
 
-// A connection closed mid-body can end a reply without an error; the announced length tells (the
-// length of an encoded body is not that of the bytes it decodes to).
 QString DownloadTransfer::shortOfAnnouncedLength() const {
-    bool announced = false;
-    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
-    if (!announced || m_reply->hasRawHeader("Content-Encoding") || m_received == length)
+    if (!ReplyBody::isShort(m_reply, m_received))
         return {};
-    return QStringLiteral("received %1 of %2 bytes").arg(m_received).arg(length);
+    return QStringLiteral("received %1 of %2 bytes").arg(m_received).arg(ReplyBody::announcedLength(m_reply));
 }
 
 bool DownloadTransfer::commit(QString& error) {
@@ -95,13 +79,7 @@ bool DownloadTransfer::commit(QString& error) {
         return false;
     }
     m_madeTarget = !QFileInfo::exists(m_target);
-    std::error_code failure;
-    std::filesystem::rename(fsPath(m_part.fileName()), fsPath(m_target), failure);
-    if (failure) {
-        error = QString::fromStdString(failure.message());
-        return false;
-    }
-    return true;
+    return m_completion == Completion::KeepPart || FileOps::rename(m_part.fileName(), m_target, true, &error);
 }
 
 void DownloadTransfer::end(bool ok, const QString& error) {
@@ -113,7 +91,6 @@ void DownloadTransfer::end(bool ok, const QString& error) {
 }
 
 void DownloadTransfer::dropReply() {
-    m_stall.stop();
     if (!m_reply)
         return;
     disconnect(m_reply, nullptr, this, nullptr);
