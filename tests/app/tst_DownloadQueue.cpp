@@ -2,6 +2,7 @@
 #include "GlobalVarContainer.h"
 #include "LogCapture.h"
 #include "Main.h"
+#include "StorageStart.h"
 #include "TestPaths.h"
 #include "ZUVEvent.h"
 #include "platform/FileRoots.h"
@@ -188,14 +189,8 @@ class tst_DownloadQueue : public QObject {
     // A start's storage set-up, up to its "Config Loaded".
     void startData() {
         data.reset();
-        data = std::make_unique<DataManager>();
-        GlobalVarContainer::DATAMANAGER = data.get();
-        bool configLoaded = false;
-        data->addEventListener(ZUVEvent::CONFIG_LOADED, this,
-                               [&configLoaded](Event&) { configLoaded = true; });
-        data->CheckBaseStorage();
-        QTRY_VERIFY(configLoaded);
-        data->removeEventListener(ZUVEvent::CONFIG_LOADED, this);
+        data = startDataManager();
+        QVERIFY(data);
     }
 
 private slots:

@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "MainInterface.h"
 #include "PlayerFixture.h"
+#include "StorageStart.h"
 #include "TestPaths.h"
 #include "VideoTile.h"
 #include "ZUVEvent.h"
@@ -178,14 +179,8 @@ private slots:
         main->sw = 540;
         main->sh = 960;
         G::MainStage = &window->stage;
-        data = std::make_unique<DataManager>();
-        G::DATAMANAGER = data.get();
-        bool configLoaded = false;
-        data->addEventListener(ZUVEvent::CONFIG_LOADED, this,
-                               [&configLoaded](Event&) { configLoaded = true; });
-        data->CheckBaseStorage();
-        QTRY_VERIFY(configLoaded);
-        data->removeEventListener(ZUVEvent::CONFIG_LOADED, this);
+        data = startDataManager();
+        QVERIFY(data);
         G::DOWNLOADS_ARRAY.clear();
         G::CATEGORIES = {{QJsonValue(2), "Music"}};
         G::SEGMENTS = {{QJsonValue(8), "City Life"}};
