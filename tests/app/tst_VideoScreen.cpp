@@ -184,10 +184,10 @@ private slots:
         G::DOWNLOADS_ARRAY.clear();
         G::CATEGORIES = {{QJsonValue(2), "Music"}};
         G::SEGMENTS = {{QJsonValue(8), "City Life"}};
-        ui = new MainInterface(); // offline: no connectivity watch yet
+        // Offline, as no connectivity watch runs yet; it makes the download queue.
+        ui = new MainInterface();
         G::MAIN_INTERFACE = ui;
         G::PHP_UTIL = new PhpUtility();
-        G::DOWNLOAD_QUEUE = new DownloadQueue();
         setOnline(true);
         server.clearFaults();
         server.clearLog();

@@ -109,6 +109,8 @@ void VideoScreen::buildBlocks() {
     placeTitleText();
 
     loadImg = Symbol::create(QStringLiteral("VideoLoading_Img"), vidHolder);
+    // Kept with the page also while it is off the display.
+    loadImg->setParent(this);
     scaleToWidth(loadImg, sw);
     loadImg->setY(vidTitle->height());
     vid_buttons->setY(loadImg->y() + loadImg->height());
