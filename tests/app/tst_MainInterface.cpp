@@ -500,7 +500,7 @@ private slots:
         runAll(steps + QStringList{"related b", "related c"});
         VideoScreen* screen = mi->vidScreen;
         const QString handler = handlerName(mi->backHandler());
-        for (const char* shown : {"b", "a"}) {
+        for (const QString& shown : QStringList{"b", "a"}) {
             run("back");
             QCOMPARE(mi->vidScreen, screen);
             QCOMPARE(screen->VD->TITLE, shown);
