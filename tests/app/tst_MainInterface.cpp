@@ -733,6 +733,78 @@ private slots:
         QCOMPARE(describe(), QString("HOMESCREEN#0 |  | none | "));
     }
 
+    // A change of mode takes an open overlay and its cover away at once; a choice made in it before
+    // does nothing when its slide would have ended.
+    void modeChangeClosesAnOpenOverlay_data() {
+        QTest::addColumn<QString>("overlay");
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"offline", "online", "new"}) {
+            for (const char* moment : {"sliding in", "open", "closing"}) {
+                QTest::addRow("search %s, %s", moment, change) << "search" << moment << change;
+                QTest::addRow("side menu %s, %s", moment, change) << "side" << moment << change;
+            }
+            QTest::addRow("side menu choice sliding out, %s", change) << "side"
+                                                                      << "choice" << change;
+        }
+    }
+    void modeChangeClosesAnOpenOverlay() {
+        QFETCH(QString, overlay);
+        QFETCH(QString, moment);
+        QFETCH(QString, change);
+        build();
+        runAll({"tax t"});
+        const bool search = overlay == "search";
+        if (search)
+            mi->ShowSearchBar();
+        else
+            mi->ShowSideBar();
+        DisplayNode* panel = search ? static_cast<DisplayNode*>(mi->searchBar) : mi->sideBar;
+        ticker.advance(moment == "sliding in" ? 200 : 600);
+        if (moment == "closing") {
+            panel->dispatchEvent(ZUVEvent(ZUVEvent::CLOSE_SCREEN));
+            ticker.advance(200);
+        } else if (moment == "choice") {
+            mi->sideBar->CurrTax = taxonomy("s");
+            mi->sideBar->dispatchEvent(ZUVEvent(ZUVEvent::TAXONOMY_SELECTED));
+            ticker.advance(200);
+        }
+
+        const QHash<QString, void (MainInterface::*)()> changes{{"offline", &MainInterface::onNetDisabled},
+                                                                {"online", &MainInterface::onNetEnabled},
+                                                                {"new", &MainInterface::onNetNew}};
+        (mi->*changes.value(change))();
+        const auto expected = [&] {
+            if (change == "offline")
+                return mi->CURR_SCREEN == mi->downloadsScreen && mi->downloadsScreen && mi->isOffline();
+            if (change == "online")
+                return mi->CURR_SCREEN == mi->home && mi->home && !mi->isOffline();
+            return mi->CURR_SCREEN == nullptr && !mi->isOffline();
+        };
+        QVERIFY(expected());
+        QVERIFY(!mi->SHOWING_BAR && panel->parentNode() == nullptr && mi->cover->parentNode() == nullptr);
+        checkBookkeeping();
+        DisplayNode* shown = mi->CURR_SCREEN;
+        ticker.advance(1000);
+        QVERIFY(expected());
+        QVERIFY(mi->CURR_SCREEN == shown && !mi->taxScreen && teardowns(shown) == 0);
+        QVERIFY(panel->parentNode() == nullptr && mi->cover->parentNode() == nullptr);
+        checkBookkeeping();
+
+        // The overlay opens and closes again as before.
+        if (search)
+            mi->ShowSearchBar();
+        else
+            mi->ShowSideBar();
+        ticker.advance(600);
+        QCOMPARE(panel->x(), 0.125 * 540);
+        QVERIFY(mi->SHOWING_BAR && mi->cover->parentNode() == main);
+        panel->dispatchEvent(ZUVEvent(ZUVEvent::CLOSE_SCREEN));
+        ticker.advance(600);
+        QVERIFY(!mi->SHOWING_BAR && panel->parentNode() == nullptr && mi->cover->parentNode() == nullptr);
+        QVERIFY(mi->CURR_SCREEN == shown);
+    }
+
     void homeBarOnHomeOnlyClosesTheMenu() {
         build();
         HomeScreen* home = mi->home;
