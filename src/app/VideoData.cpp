@@ -3,6 +3,8 @@
 #include "GlobalVarContainer.h"
 #include "utilities/ValueConversion.h"
 
+#include "platform/HtmlSubset.h"
+
 #include <QStringTokenizer>
 
 namespace {
@@ -91,4 +93,8 @@ QString VideoData::GetSegment() const {
 
 QString VideoData::GetCategory() const {
     return titleOf(GlobalVarContainer::CATEGORIES, CATEGORY);
+}
+
+QString VideoData::shownTitle() const {
+    return HtmlSubset::truncated(TITLE, SHOWN_TITLE_LENGTH);
 }

@@ -37,6 +37,10 @@ public:
     QString NarrowSearch(const QString& word) const;
     QString GetSegment() const;
     QString GetCategory() const;
+    // TITLE as tiles and slides show it: at most SHOWN_TITLE_LENGTH characters and tags, then an ellipsis.
+    QString shownTitle() const;
+
+    static constexpr qsizetype SHOWN_TITLE_LENGTH = 300;
 
 private:
     // Segment 774 gives no search words and no "Segment Name" label.

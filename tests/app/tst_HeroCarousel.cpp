@@ -31,10 +31,10 @@ class tst_HeroCarousel : public QObject {
     int m_loadedCount = 0;
 
     // Builds the carousel on the stage and waits for its "Slider Loaded".
-    bool load(int featured = 3) {
+    bool load(int featured = 3, const QStringList& titles = {}) {
         for (int i = 0; i < featured; ++i)
             GlobalVarContainer::FEATURED_VIDEOS
-                << HomeFixture::record(10 + i, PICTURES.at(i % PICTURES.size()));
+                << HomeFixture::record(10 + i, PICTURES.at(i % PICTURES.size()), 0, 0, titles.value(i));
         m_hero = std::make_unique<HeroCarousel>();
         m_home->stage()->root()->addChild(m_hero.get());
         m_hero->addEventListener(ZUVEvent::SLIDER_LOADED, this, [this](Event&) {
@@ -118,6 +118,23 @@ private slots:
         auto* wrapTitle = qobject_cast<Symbol*>(slides[3]->childAt(1));
         QCOMPARE(wrapTitle->pos(), title->pos());
         QCOMPARE(wrapTitle->scaleX(), title->scaleX());
+    }
+
+    // Titles from the server of any length or size stay inside their slide, at the usual width.
+    void hostileTitlesStayInsideTheirSlides() {
+        const QStringList titles{QString("A long title ").repeated(3000), "<font size='2000px'>Huge</font>",
+                                 QString(200000, u'x'), QString("line<br/>").repeated(400)};
+        QVERIFY(load(titles.size(), titles));
+        const QList<DisplayNode*>& slides = m_hero->slides();
+        QCOMPARE(slides.size(), titles.size() + 1);
+        for (DisplayNode* slide : slides) {
+            auto* title = qobject_cast<Symbol*>(slide->childAt(slide->numChildren() - 1));
+            QCOMPARE(title->symbolName(), QString("HeroTitle"));
+            const QRectF box = title->mapRectToParent(title->contentBounds());
+            QVERIFY2(box.top() >= -1e-9 && box.bottom() <= 607.5 + 1e-9,
+                     qPrintable(QString("title from %1 to %2").arg(box.top()).arg(box.bottom())));
+            QCOMPARE(title->width(), 0.8 * W);
+        }
     }
 
     void rotatesEverySixPointSixSecondsThroughTheWrapSlide() {

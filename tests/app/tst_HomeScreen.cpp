@@ -18,6 +18,7 @@
 
 #include <QJsonValue>
 #include <QTest>
+#include <functional>
 
 namespace {
 // The sample server's trending list: 999999 names no record of its catalogue.
@@ -40,12 +41,16 @@ class tst_HomeScreen : public QObject {
 
     // A catalogue with the given trending records, two featured videos, three segment taxonomies with
     // two videos each and three category entries.
-    static void catalogue(const QList<double>& trendingIds) {
+    // titleOf(i) gives record i its title.
+    static void catalogue(
+        const QList<double>& trendingIds,
+        const std::function<QString(int)>& titleOf = [](int) { return QString(); }) {
         auto& videos = GlobalVarContainer::VIDEOS;
         for (double id : trendingIds)
-            videos << HomeFixture::record(id, PICTURE);
+            videos << HomeFixture::record(id, PICTURE, 0, 0, titleOf(videos.size()));
         for (int i = 0; i < 6; ++i)
-            videos << HomeFixture::record(500 + i, PICTURE, QList<double>{107, 2, 37}[i % 3], 3 + i % 3);
+            videos << HomeFixture::record(500 + i, PICTURE, QList<double>{107, 2, 37}[i % 3], 3 + i % 3,
+                                          titleOf(videos.size()));
         GlobalVarContainer::FEATURED_VIDEOS = {videos.last(), videos.at(videos.size() - 2)};
         GlobalVarContainer::CATEGORIES = {
             {QJsonValue(107), "Documentaries"}, {QJsonValue(2), "Music"}, {QJsonValue(37), "Sports"}};
@@ -275,6 +280,32 @@ private slots:
     }
 
     // With nothing to show a part still reports itself loaded, and its title does not show.
+    // A catalogue of titles made to freeze the layout or to spill out of their boxes still gives the
+    // home screen, with every title inside its tile or slide.
+    void hostileTitlesGiveABoundedHomeScreen() {
+        const QStringList titles{QString("word ").repeated(40000), "<font size='2000px'>Huge</font>",
+                                 QString(40000, u'x'), QString("<br/>").repeated(100000),
+                                 "<font size='1e9px'>" + QString("&amp;").repeated(50000) + "</font>"};
+        catalogue(TRENDING, [&](int i) { return titles.at(i % titles.size()); });
+        categoryEntries();
+        QVERIFY(complete());
+        const double u = 2;
+        QCOMPARE(m_screen->hero->slides().size(), 3);
+        for (DisplayNode* slide : m_screen->hero->slides()) {
+            DisplayNode* title = slide->childAt(slide->numChildren() - 1);
+            const QRectF box = title->mapRectToParent(title->contentBounds());
+            QVERIFY(box.top() >= 0 && box.bottom() <= m_screen->hero->slideHeight() + 1e-9);
+        }
+        QList<VideoTile*> tiles = m_screen->trendSlider->thumbArray;
+        for (VideoSlider* slider :
+             {m_screen->segments->slider_0, m_screen->segments->slider_1, m_screen->segments->slider_2})
+            tiles << slider->thumbArray;
+        QCOMPARE(tiles.size(), 10 + 6);
+        for (VideoTile* tile : tiles)
+            QVERIFY(tile->tileHeight() <= tile->boxHeight() + 60 * u + 1e-9);
+        QVERIFY(m_screen->trendSlider->sliderHeight() <= 303.75 + 60 * u + 1e-9);
+    }
+
     void partsWithNothingToShowStillComplete_data() {
         QTest::addColumn<bool>("featured");
         QTest::addColumn<bool>("trending");
