@@ -49,6 +49,21 @@ QRectF DisplayNode::contentBounds() const {
     return boundingRect() | childrenBoundingRect();
 }
 
+QRectF DisplayNode::visibleBounds() const {
+    QRectF bounds = boundingRect();
+    for (QGraphicsItem* item : childItems()) {
+        const DisplayNode* child = fromItem(item);
+        if (!item->isVisible() || (child && child->isMask()))
+            continue;
+        const QRectF part =
+            child ? child->visibleBounds() : item->boundingRect() | item->childrenBoundingRect();
+        bounds |= item->mapRectToParent(part);
+    }
+    if (m_mask)
+        bounds &= maskShape().boundingRect();
+    return bounds;
+}
+
 qreal DisplayNode::width() const {
     return contentBounds().width() * std::abs(m_scaleX);
 }

@@ -46,6 +46,9 @@ public:
     void setHeight(qreal height);
     // What the node and its children show, in its own units.
     QRectF contentBounds() const;
+    // The part of contentBounds that is drawn: hidden children and masks left out, and a masked node's
+    // part cut to its mask.
+    QRectF visibleBounds() const;
 
     // Children, bottom first. Adding a child that has a parent moves it; adding puts it on top.
     void addChild(DisplayNode* child);

@@ -4,6 +4,7 @@
 #include "MainInterface.h"
 #include "ZUVEvent.h"
 #include "platform/BitmapNode.h"
+#include "platform/PointerEvent.h"
 #include "platform/Stage.h"
 #include "platform/Symbol.h"
 #include "platform/Ticker.h"
@@ -305,13 +306,22 @@ private slots:
         QCOMPARE(m_hero->slides().size(), 4);
     }
 
+    // Empty, it draws nothing, so no press reaches it from the window; one given to it directly
+    // neither marks a drag, nor moves the strip, nor starts a rotation.
     void withoutFeaturedVideosItLoadsEmpty() {
         QVERIFY(load(0));
         QVERIFY(m_hero->slides().isEmpty());
         QVERIFY(!m_hero->isRotating());
-        pressAndMove(-300);
-        release();
         QCOMPARE(m_hero->height(), 0.0);
+        m_hero->dispatchEvent(PointerEvent(PointerEvent::MOUSE_DOWN, {W / 2, 300}));
+        pressAndMove(-300);
+        QVERIFY(!m_hero->IS_DRAGGING);
+        release();
+        at(20);
+        QCOMPARE(stripX(), 0.0);
+        QVERIFY(!m_hero->isRotating() && !m_hero->IS_DRAGGING);
+        QVERIFY(videoScreen() == nullptr);
+        QCOMPARE(m_loadedCount, 1);
     }
 };
 

@@ -14,9 +14,11 @@
 #include "screens/TaxonomyScreen.h"
 #include "screens/VideoScreen.h"
 #include "utilities/HeroCarousel.h"
+#include "utilities/PhpUtility.h"
 #include "utilities/VideoSlider.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 
@@ -115,6 +117,7 @@ private slots:
     void init() {
         loggedLines.clear();
         QVERIFY(m_server.clearFaults());
+        QVERIFY(m_server.resetTrending());
         m_home = std::make_unique<HomeFixture>(m_server.baseUrl(), 1080, 1920);
     }
     void cleanup() {
@@ -163,20 +166,60 @@ private slots:
                                      "TREND VIDEO LOADED"}));
     }
 
-    // Trending IDs that name no record are skipped; the slider shows at most ten.
+    // The slider shows the answer's records in the answer's order, whatever the catalogue's order:
+    // IDs that name no record are skipped, an ID named twice is shown twice, the first record of an ID
+    // is the one shown, and at most ten are.
     void theTrendingAnswer_data() {
+        QTest::addColumn<QList<qint64>>("answer");
         QTest::addColumn<QList<double>>("known");
         QTest::addColumn<QList<double>>("shown");
-        QTest::newRow("known, unknown, known") << QList<double>{1013, 1100} << QList<double>{1013, 1100};
-        QTest::newRow("twelve known") << TRENDING << TRENDING.mid(0, 10);
+        QTest::newRow("known, unknown, known")
+            << QList<qint64>{1013, 999999, 1100} << QList<double>{1100, 1013} << QList<double>{1013, 1100};
+        QTest::newRow("an ID named twice") << QList<qint64>{1052, 1013, 1052} << QList<double>{1013, 1052}
+                                           << QList<double>{1052, 1013, 1052};
+        QTest::newRow("a record of the same ID later in the catalogue")
+            << QList<qint64>{1013, 1052} << QList<double>{1052, 1013, 1013} << QList<double>{1013, 1052};
+        QList<qint64> twelve;
+        QList<double> reversed;
+        for (double id : TRENDING) {
+            twelve << qint64(id);
+            if (id != 999999)
+                reversed.prepend(id);
+        }
+        QList<double> firstTen = TRENDING.mid(0, 11);
+        firstTen.removeAll(999999);
+        QTest::newRow("eleven known of twelve") << twelve << reversed << firstTen;
     }
     void theTrendingAnswer() {
+        QFETCH(QList<qint64>, answer);
         QFETCH(QList<double>, known);
         QFETCH(QList<double>, shown);
+        QVERIFY(m_server.setTrending(answer));
         catalogue(known);
         QVERIFY(complete());
         QCOMPARE(trendingShown(), shown);
-        QCOMPARE(m_screen->trendingArray.size(), known.size());
+        const auto& videos = GlobalVarContainer::VIDEOS;
+        for (const VideoDataPtr& record : m_screen->trendingArray)
+            QCOMPARE(record, *std::find_if(videos.begin(), videos.end(),
+                                           [&](const VideoDataPtr& v) { return v->ID == record->ID; }));
+    }
+
+    // The answer comes while another request of the client is still outstanding, and that one's answer
+    // after it: the slider shows the trending answer alone.
+    void theTrendingAnswerWhileALikeCountIsOutstanding() {
+        QVERIFY(m_server.setTrending({1100, 1013}));
+        QVERIFY(m_server.setFault("likehelper.php", "stall", 0, -1, "ui=getalllikes"));
+        catalogue({1013, 1100});
+        GlobalVarContainer::PHP_UTIL->GetVideoLikes(1013);
+        QVERIFY(complete());
+        QCOMPARE(trendingShown(), (QList<double>{1100, 1013}));
+        QVERIFY(m_server.clearFaults());
+        QVERIFY(HomeFixture::waitFor([this] {
+            return m_server.requestLog().filter(QRegularExpression("ui=getalllikes.* 200 ")).size() == 1;
+        }));
+        QCoreApplication::processEvents();
+        QCOMPARE(trendingShown(), (QList<double>{1100, 1013}));
+        QCOMPARE(m_screen->trendingArray.size(), 2);
     }
 
     // A selection before its section has loaded opens nothing; afterwards it opens the taxonomy screen.

@@ -159,6 +159,17 @@ bool ContentServerFixture::setCatalogue(const QString& totalJson, bool records) 
                    (records ? "&records=1" : "&records=0"));
 }
 
+bool ContentServerFixture::setTrending(const QList<qint64>& ids) {
+    QStringList texts;
+    for (const qint64 id : ids)
+        texts << QString::number(id);
+    return control("action=trending&" + formField("ids", texts.join(u',')));
+}
+
+bool ContentServerFixture::resetTrending() {
+    return control("action=trending");
+}
+
 bool ContentServerFixture::setAppVarsStore(const QString& url) {
     return control("action=appvars&" + formField("path", url));
 }

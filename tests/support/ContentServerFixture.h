@@ -55,6 +55,9 @@ public:
     // What the taxonomy list announces as the catalogue size, as JSON ("1e9"; empty: the real size), and
     // whether the pages hold their records (else every page is an empty list).
     bool setCatalogue(const QString& totalJson, bool records = true);
+    // The IDs the trending list names, in order; resetTrending() gives back the catalogue's own.
+    bool setTrending(const QList<qint64>& ids);
+    bool resetTrending();
     // The store address the app variables give; empty: the server's own, videoStoreUrl().
     bool setAppVarsStore(const QString& url);
     // Posts a form to the server, as the app would, and waits for an answer 200.
