@@ -82,21 +82,36 @@ VideoTile::VideoTile(VideoDataPtr record, DisplayNode* picture, const Style& sty
 
     addChild(hitArea);
     hitArea->setAlpha(0);
-    hitArea->setWidth(m_pictureWidth);
-    hitArea->setHeight(title->y() + title->height() + HIT_MARGIN);
+    coverWithHitArea();
 
     setMouseChildren(false);
     setHandCursor(true);
     setCacheAsBitmap(style.cacheAsBitmap);
 }
 
+void VideoTile::refill(VideoDataPtr record, const Style& style) {
+    data = std::move(record);
+    thumb->setScaleXY(1);
+    fitPicture(style.coverFit, UpTest::Ceilings);
+    fillTitle(style, GlobalVarContainer::ScreenW);
+    coverWithHitArea();
+}
+
+void VideoTile::coverWithHitArea() {
+    hitArea->setWidth(m_pictureWidth);
+    hitArea->setHeight(title->y() + title->height() + HIT_MARGIN);
+}
+
 // Scaled to the tile's width (or, with cover fit, up to the box's height) and centred on the box.
-void VideoTile::fitPicture(bool coverFit) {
+void VideoTile::fitPicture(bool coverFit, UpTest upTest) {
     const QRectF bounds = thumb->contentBounds();
     if (bounds.width() <= 0 || bounds.height() <= 0)
         return;
     double scale = m_width / bounds.width();
-    if (coverFit && bounds.height() * scale < m_boxHeight)
+    const double height = bounds.height() * scale;
+    const bool lower =
+        upTest == UpTest::Ceilings ? std::ceil(height) < std::ceil(m_boxHeight) : height < m_boxHeight;
+    if (coverFit && lower)
         scale = m_boxHeight / bounds.height();
     thumb->setScaleXY(scale);
     const double shownWidth = bounds.width() * scale;
@@ -113,14 +128,15 @@ void VideoTile::placeTitle(const Style& style, double windowWidth) {
     title->setMouseChildren(false);
     title->setPos(0, m_boxHeight + TITLE_GAP);
     TextField* field = title->textField(QStringLiteral("title_txt"));
-    if (style.title == TitleLayout::Grid) {
-        field->setFixedWidth(GRID_TITLE_SHARE * windowWidth);
-        field->setX(GRID_TITLE_INSET * m_pictureWidth);
-    } else {
-        field->setFixedWidth(m_width);
-        field->setX(0);
-    }
+    field->setFixedWidth(style.title == TitleLayout::Grid ? GRID_TITLE_SHARE * windowWidth : m_width);
     field->setMaxHeight(titleSpace(windowWidth) / title->scaleY() - field->y());
+    fillTitle(style, windowWidth);
+}
+
+// The record's title, inset in a grid by a share of the picture's width.
+void VideoTile::fillTitle(const Style& style, double windowWidth) {
+    TextField* field = title->textField(QStringLiteral("title_txt"));
+    field->setX(style.title == TitleLayout::Grid ? GRID_TITLE_INSET * m_pictureWidth : 0);
     field->setHtmlText(titleHtml(data->shownTitle(), windowWidth, style.titleColor));
 }
 

@@ -55,12 +55,11 @@ QRectF DisplayNode::visibleBounds() const {
         const DisplayNode* child = fromItem(item);
         if (!item->isVisible() || (child && child->isMask()))
             continue;
-        const QRectF part =
-            child ? child->visibleBounds() : item->boundingRect() | item->childrenBoundingRect();
+        QRectF part = child ? child->visibleBounds() : item->boundingRect() | item->childrenBoundingRect();
+        if (child && child->mask())
+            part &= child->maskShape().boundingRect();
         bounds |= item->mapRectToParent(part);
     }
-    if (m_mask)
-        bounds &= maskShape().boundingRect();
     return bounds;
 }
 

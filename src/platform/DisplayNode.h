@@ -46,8 +46,8 @@ public:
     void setHeight(qreal height);
     // What the node and its children show, in its own units.
     QRectF contentBounds() const;
-    // The part of contentBounds that is drawn: hidden children and masks left out, and a masked node's
-    // part cut to its mask.
+    // The part of contentBounds that is drawn: hidden children and masks left out, and each masked
+    // child's part cut to its mask (the node's own mask is not applied).
     QRectF visibleBounds() const;
 
     // Children, bottom first. Adding a child that has a parent moves it; adding puts it on top.

@@ -32,4 +32,6 @@ public:
     static QString truncated(const QString& html, qsizetype pieces);
     // Special characters (& < >) as entities.
     static QString escape(const QString& text);
+    // The visible characters in upper case; markup, and characters that stay as they are, unchanged.
+    static QString upperCase(const QString& html);
 };

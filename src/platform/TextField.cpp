@@ -62,6 +62,11 @@ void TextField::setMaxHeight(qreal height) {
     layOut();
 }
 
+void TextField::setListIndent(qreal indent) {
+    m_document->setIndentWidth(indent);
+    rebuild();
+}
+
 void TextField::setFixedWidth(qreal width) {
     setBox({qMax<qreal>(0, width), m_box.height()});
     layOut();

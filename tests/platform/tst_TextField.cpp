@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextList>
 #include <QUrl>
 
@@ -163,8 +164,8 @@ private slots:
         QTest::newRow("cut in markup") << "<b>abc</b>def" << 3 << "<b>ab&hellip;";
         QTest::newRow("line breaks count") << "a<br/>b<br/>c" << 3 << "a<br/>b&hellip;";
         QTest::newRow("an entity is one character") << "&amp;&amp;&amp;" << 2 << "&amp;&amp;&hellip;";
-        QTest::newRow("a surrogate pair is one character")
-            << QString::fromUcs4(U"😀😀") << 1 << QString::fromUcs4(U"😀") + "&hellip;";
+        QTest::newRow("a surrogate pair is one character") << QString::fromUcs4(U"\U0001F600\U0001F600") << 1
+                                                           << QString::fromUcs4(U"\U0001F600") + "&hellip;";
         QTest::newRow("nothing") << "" << 0 << "";
     }
     void truncatedCountsTagsAndCharacters() {
@@ -198,6 +199,26 @@ private slots:
         field->setMaxHeight(10 * line);
         field->setText("one");
         QCOMPARE(field->fieldHeight(), line);
+    }
+
+    // Only what the reader sees changes case: tags, attribute values and entities keep working.
+    void upperCaseChangesOnlyVisibleCharacters_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("upper");
+        QTest::newRow("plain") << "Rock and roll"
+                               << "ROCK AND ROLL";
+        QTest::newRow("entities") << "Caf&eacute; &amp; bar&#x2019;s"
+                                  << QString::fromUtf8("CAF\u00c9 &amp; BAR&#x2019;S");
+        QTest::newRow("markup") << "<font color='#00ff00'>a</font><br/>b"
+                                << "<font color='#00ff00'>A</font><br/>B";
+        QTest::newRow("a lower-case letter that grows") << QString::fromUtf8("stra\u00dfe") << "STRASSE";
+        QTest::newRow("an escaped tag is text") << "&lt;b&gt;x"
+                                                << "&lt;B&gt;X";
+    }
+    void upperCaseChangesOnlyVisibleCharacters() {
+        QFETCH(QString, html);
+        QFETCH(QString, upper);
+        QCOMPARE(HtmlSubset::upperCase(html), upper);
     }
 
     void boldItalicAndNonBreakingSpace() {
@@ -285,6 +306,18 @@ private slots:
         QCOMPARE(int(list->format().style()), style);
         QCOMPARE(listed, items);
         QCOMPARE(following, after);
+    }
+
+    void listItemsStandInByTheListIndent() {
+        auto itemLeft = [](qreal indent) {
+            TextField field;
+            field.setListIndent(indent);
+            field.setHtmlText("<ol><li>Item</li></ol>");
+            const QTextBlock item = field.document()->begin();
+            return item.layout()->lineAt(0).x();
+        };
+        QCOMPARE(itemLeft(20), 20.0);
+        QCOMPARE(itemLeft(80), 80.0);
     }
 
     void nothingOutsideTheSubsetIsLoaded() {
