@@ -6,6 +6,7 @@
 #include "platform/HtmlSubset.h"
 
 #include <QStringTokenizer>
+#include <cmath>
 
 namespace {
 QString foundLabel(const QString& label) {
@@ -97,4 +98,8 @@ QString VideoData::GetCategory() const {
 
 QString VideoData::shownTitle() const {
     return HtmlSubset::truncated(TITLE, SHOWN_TITLE_LENGTH);
+}
+
+double VideoData::megabytesOf(double bytes) {
+    return std::ceil(bytes / 1024 / 1000);
 }

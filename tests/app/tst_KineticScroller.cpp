@@ -272,7 +272,7 @@ private slots:
         const double lower = (SH - HH) - 1100;
         view.stage->pointerPress({450, 920});
         for (int step = 1; step <= 8; ++step) {
-            view.stage->pointerMove({450, 920 - 110 * step});
+            view.stage->pointerMove({450.0, 920.0 - 110 * step});
             ticker.advanceFrames(1);
         }
         QCOMPARE(view.content->y(), lower);
