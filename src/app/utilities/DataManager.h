@@ -11,7 +11,8 @@
 // identifier (UID) and keeps the database of downloaded videos, read into DOWNLOADS_ARRAY at start-up.
 // Raises "Config Loaded" once, when UID and DOWNLOADS_ARRAY are set, and "Video Saved" after each insert
 // and each delete. Inserts and deletes may overlap: each "Video Saved" reaches only the listeners that
-// were registered for its own request, just before or just after the call.
+// were registered for its own request, just before or just after the call. A failed insert is only
+// logged; a failed delete is answered too, with DELETE_FAILED set, so that a deletion can end.
 class DataManager : public QObject, public RoutedEventDispatcher {
     Q_OBJECT
 public:
@@ -23,6 +24,9 @@ public:
     // Deletes every row of the video with this ID.
     void DeleteVideo(double n);
 
+    // Read in the handler of a delete's "Video Saved": whether its rows could not be deleted.
+    bool DELETE_FAILED = false;
+
 private:
     void onUidChecked(bool exists);
     void onUidRead(bool ok, const QByteArray& data, const QString& error);
@@ -32,7 +36,7 @@ private:
     void readTable();
     void onTableRead(const VideoDatabase::Rows& rows, const QSqlError& error);
     void finishConfig(QList<VideoDataPtr> downloads);
-    void runSavingStatement(const QString& statement, const QVariantList& values);
+    void runSavingStatement(const QString& statement, const QVariantList& values, bool answerFailure);
 
     static VideoDataPtr recordOf(const QSqlRecord& row);
 
