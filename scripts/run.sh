@@ -3,8 +3,12 @@
 # Extra arguments go to the app (for example --size 720x1280).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "There is no display to open the window on: run xvfb-run scripts/run.sh instead." >&2
+    exit 1
+fi
 scripts/setup.sh
-scripts/build.sh
+scripts/build.sh zuv zuv-content-server
 
 root=${ZUV_ROOT:-$PWD/build/run}
 mkdir -p "$root/server"

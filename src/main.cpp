@@ -3,14 +3,45 @@
 #include <QApplication>
 #include <QProcessEnvironment>
 
+#include <cstdio>
+
+namespace {
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+// The options are read before the window system is asked for, so --help and a wrong option answer
+// on any terminal.
+int exitCodeForCommandLine(const Settings& settings) {
+    if (settings.helpRequested()) {
+        std::fputs(qPrintable(Settings::usage()), stdout);
+        return 0;
+    }
+    if (settings.problems().isEmpty())
+        return -1;
+    for (const QString& problem : settings.problems())
+        std::fprintf(stderr, "zuv: %s\n", qPrintable(problem));
+    std::fputs(qPrintable(Settings::usage()), stderr);
+    return 2;
+}
+} // namespace
+
 int main(int argc, char** argv) {
+    const Settings settings =
+        Settings::load(argumentsOf(argc, argv), QProcessEnvironment::systemEnvironment());
+    if (const int code = exitCodeForCommandLine(settings); code >= 0)
+        return code;
+
     if (!qEnvironmentVariableIsSet("QT_MESSAGE_PATTERN"))
         qputenv("QT_MESSAGE_PATTERN", "%{message}");
     QApplication app(argc, argv);
     QApplication::setApplicationName("zuv");
     QApplication::setOrganizationName("zuv");
 
-    ZuvApplication zuv(Settings::load(QApplication::arguments(), QProcessEnvironment::systemEnvironment()));
+    ZuvApplication zuv(settings);
     zuv.show();
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "TaxonomyEntry.h"
 #include "VideoData.h"
+#include "platform/Settings.h"
 #include "taxonomies/Taxonomy.h"
 
 #include <QColor>
@@ -41,8 +42,8 @@ public:
     static inline double HEADER_HEIGHT = 0;
     static inline QString OS_TYPE = QStringLiteral("DESKTOP");
 
-    static inline QString PATH = QStringLiteral("https://content.example.com/");
-    static inline QString AWS = QStringLiteral("https://content.example.com/video/");
+    static inline QString PATH = Settings::DEFAULT_PATH;
+    static inline QString AWS = Settings::DEFAULT_AWS;
     static inline QString UID;
 
     static inline double TOTAL_POSTS = 0;

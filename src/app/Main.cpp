@@ -249,6 +249,7 @@ void Main::NetStatusChange() {
     if (!interface)
         return;
     const bool online = GlobalVarContainer::NET_MONITOR->GetStatus();
+    qInfo().noquote() << (online ? "NET RESTORED: ONLINE MODE" : "NET LOST: OFFLINE MODE");
     if (online && GlobalVarContainer::VIDEOS.isEmpty()) {
         interface->onNetNew();
         removeChild(interface);

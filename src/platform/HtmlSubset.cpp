@@ -5,6 +5,8 @@
 #include <QList>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 enum class Element { Font, Bold, Italic, Paragraph, OrderedList, UnorderedList, ImpliedList, ListItem };
 
@@ -70,6 +72,53 @@ QString parseColor(const QString& value) {
     return match.hasMatch() ? QColor(match.captured(1)).name() : QString();
 }
 
+// Named character references beyond the basic six: Latin-1 (U+00A0 to U+00FF, in code order) and the
+// typographic marks that titles use. Names are case-sensitive, as in HTML.
+const QHash<QString, char32_t>& namedCharacters() {
+    static const QHash<QString, char32_t> table = [] {
+        static const char* const latin1[] = {
+            "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
+            "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
+            "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
+            "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+            "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+            "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+            "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+            "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+            "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+            "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+            "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+        QHash<QString, char32_t> names;
+        char32_t code = 0xA0;
+        for (const char* name : latin1)
+            names.insert(QString::fromLatin1(name), code++);
+        const std::pair<const char*, char32_t> marks[] = {
+            {"OElig", 0x152},   {"oelig", 0x153},   {"Scaron", 0x160},  {"scaron", 0x161},
+            {"Yuml", 0x178},    {"fnof", 0x192},    {"circ", 0x2C6},    {"tilde", 0x2DC},
+            {"ensp", 0x2002},   {"emsp", 0x2003},   {"thinsp", 0x2009}, {"ndash", 0x2013},
+            {"mdash", 0x2014},  {"lsquo", 0x2018},  {"rsquo", 0x2019},  {"sbquo", 0x201A},
+            {"ldquo", 0x201C},  {"rdquo", 0x201D},  {"bdquo", 0x201E},  {"dagger", 0x2020},
+            {"Dagger", 0x2021}, {"bull", 0x2022},   {"hellip", 0x2026}, {"permil", 0x2030},
+            {"prime", 0x2032},  {"lsaquo", 0x2039}, {"rsaquo", 0x203A}, {"euro", 0x20AC},
+            {"trade", 0x2122}};
+        for (const auto& [name, mark] : marks)
+            names.insert(QString::fromLatin1(name), mark);
+        return names;
+    }();
+    return table;
+}
+
+QString decodeNumericReference(const QString& name) {
+    const bool hex = name.at(1) == u'x' || name.at(1) == u'X';
+    bool ok = false;
+    const uint code = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+    if (!ok)
+        return {};
+    const bool valid = code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+    const char32_t character = valid ? char32_t(code) : char32_t(QChar::ReplacementCharacter);
+    return QString::fromUcs4(&character, 1);
+}
+
 // Reads the entity at html[pos] ('&'); returns the characters it stands for and moves pos past it,
 // or returns a null string when it is no entity of the subset.
 QString readEntity(const QString& html, qsizetype& pos) {
@@ -77,21 +126,17 @@ QString readEntity(const QString& html, qsizetype& pos) {
     if (end < 0 || end - pos > 12)
         return {};
     const QString name = html.mid(pos + 1, end - pos - 1);
-    static const QHash<QString, QString> named = {
+    static const QHash<QString, QString> basic = {
         {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
         {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
         {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QString(QChar::Nbsp)},
     };
-    QString decoded = named.value(name.toLower());
-    if (decoded.isNull() && name.startsWith(u'#') && name.size() > 1) {
-        const bool hex = name.at(1) == u'x' || name.at(1) == u'X';
-        bool ok = false;
-        const uint code = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
-        if (!ok)
-            return {};
-        const bool valid = code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        const char32_t character = valid ? char32_t(code) : char32_t(QChar::ReplacementCharacter);
-        decoded = QString::fromUcs4(&character, 1);
+    QString decoded = basic.value(name.toLower());
+    if (decoded.isNull()) {
+        if (const auto named = namedCharacters().constFind(name); named != namedCharacters().cend())
+            decoded = QString::fromUcs4(&named.value(), 1);
+        else if (name.startsWith(u'#') && name.size() > 1)
+            decoded = decodeNumericReference(name);
     }
     if (!decoded.isNull())
         pos = end + 1;
@@ -311,31 +356,64 @@ private:
 };
 } // namespace
 
-QString HtmlSubset::toRichText(const QString& html) {
-    RichTextWriter writer;
-    QString text;
+namespace {
+// Walks html once: onTag(tag, source) for each tag, comment or declaration; onCharacter(text, source)
+// for each character the reader sees (a surrogate pair is one), text being the decoded entity if any.
+template <typename OnTag, typename OnCharacter>
+void walk(const QString& html, OnTag onTag, OnCharacter onCharacter) {
     qsizetype pos = 0;
     while (pos < html.size()) {
+        const qsizetype start = pos;
         const QChar c = html.at(pos);
         if (c == u'<') {
             Tag tag;
             if (readTag(html, pos, tag)) {
-                writer.text(text);
-                text.clear();
-                writer.tag(tag);
+                onTag(tag, QStringView(html).mid(start, pos - start));
                 continue;
             }
         } else if (c == u'&') {
             if (const QString decoded = readEntity(html, pos); !decoded.isNull()) {
-                text += decoded;
+                onCharacter(decoded, QStringView(html).mid(start, pos - start));
                 continue;
             }
         }
-        text += c;
-        ++pos;
+        pos += c.isHighSurrogate() && pos + 1 < html.size() && html.at(pos + 1).isLowSurrogate() ? 2 : 1;
+        const QStringView character = QStringView(html).mid(start, pos - start);
+        onCharacter(character.toString(), character);
     }
+}
+} // namespace
+
+QString HtmlSubset::toRichText(const QString& html) {
+    RichTextWriter writer;
+    QString text;
+    walk(
+        html,
+        [&](const Tag& tag, QStringView) {
+            writer.text(text);
+            text.clear();
+            writer.tag(tag);
+        },
+        [&](const QString& character, QStringView) { text += character; });
     writer.text(text);
     return writer.finish();
+}
+
+QList<HtmlPiece> HtmlSubset::pieces(const QString& html) {
+    QList<HtmlPiece> pieces;
+    walk(
+        html,
+        [&](const Tag&, QStringView source) {
+            pieces.append({source.toString(), QString()});
+        },
+        [&](const QString& character, QStringView source) {
+            pieces.append({source.toString(), character});
+        });
+    return pieces;
+}
+
+QString HtmlSubset::escape(const QString& text) {
+    return escapeText(text);
 }
 
 QString HtmlSubset::fromPlainText(const QString& text) {

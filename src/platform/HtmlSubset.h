@@ -1,14 +1,29 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+// One piece of a text of the subset: markup (a tag or a comment, as written), or one character the
+// reader sees with the source that writes it (the character itself, or its entity).
+struct HtmlPiece {
+    QString source;
+    QString character; // null for markup
+
+    bool isMarkup() const { return character.isNull(); }
+};
 
 // The app's HTML subset, turned into rich text that Qt's text document reads as meant. Kept: <font>
 // with size (pixels, with or without "px") and color (#rrggbb), <br/>, <p>, <ol>, <ul>, <li>, <b>, <i>
-// and the entities &amp; &lt; &gt; &quot; &apos; &nbsp; &#NN; &#xNN;. Every other tag is dropped with
+// and the entities &amp; &lt; &gt; &quot; &apos; &nbsp; &#NN; &#xNN;, the Latin-1 names (&eacute;) and
+// the typographic marks (&rsquo; &ndash; &hellip; ...). Every other tag is dropped with
 // its text kept, and no attribute but those two survives, so the result names no resource.
 class HtmlSubset {
 public:
     static QString toRichText(const QString& html);
     // Plain text as markup of the subset: special characters escaped, line breaks as <br/>.
     static QString fromPlainText(const QString& text);
+    // The text split into markup and visible characters, in order; joining the sources gives it back.
+    static QList<HtmlPiece> pieces(const QString& html);
+    // Special characters (& < >) as entities.
+    static QString escape(const QString& text);
 };

@@ -34,7 +34,8 @@ QSize parseSize(const QString& text) {
 // none. Each value given that is not valid is reported.
 class Choice {
 public:
-    Choice(const QCommandLineParser& parser, const QProcessEnvironment& env) : m_parser(parser), m_env(env) {}
+    Choice(const QCommandLineParser& parser, const QProcessEnvironment& env, QStringList& problems)
+        : m_parser(parser), m_env(env), m_problems(problems) {}
 
     QString value(const QString& option, const QString& variable, const QString& expected,
                   const std::function<bool(const QString&)>& isValid) const {
@@ -55,13 +56,24 @@ public:
     }
 
 private:
-    static void reject(const QString& name, const QString& value, const QString& expected) {
-        qWarning().noquote() << QStringLiteral("Ignoring %1 \"%2\": expected %3").arg(name, value, expected);
+    void reject(const QString& name, const QString& value, const QString& expected) const {
+        m_problems << QStringLiteral("Ignoring %1 \"%2\": expected %3").arg(name, value, expected);
     }
 
     const QCommandLineParser& m_parser;
     const QProcessEnvironment& m_env;
+    QStringList& m_problems;
 };
+
+const QString USAGE =
+    QStringLiteral("Usage: zuv [options]\n"
+                   "  --path URL    content server base URL, ending in \"/\" (ZUV_PATH)\n"
+                   "  --aws URL     default video store base URL, ending in \"/\" (ZUV_AWS)\n"
+                   "  --probe URL   reachability probe address (ZUV_PROBE)\n"
+                   "  --root DIR    folder for the storage and cache folders (ZUV_ROOT)\n"
+                   "  --size WxH    window size, such as 540x960 (ZUV_SIZE)\n"
+                   "  --help        print this and exit\n"
+                   "The command line wins over the environment.\n");
 
 Settings& currentSettings() {
     static Settings settings;
@@ -76,16 +88,17 @@ Settings Settings::load(const QStringList& args, const QProcessEnvironment& env)
                        {"aws", "Default video store base URL.", "URL"},
                        {"probe", "Reachability probe URL.", "URL"},
                        {"root", "Folder for the storage and cache folders.", "DIR"},
-                       {"size", "Window size.", "WxH"}});
-    if (!parser.parse(args))
-        qWarning().noquote() << parser.errorText() +
-                                    " Options: --path URL, --aws URL, --probe URL, --root DIR, --size WxH";
-    for (const QString& extra : parser.positionalArguments())
-        qWarning().noquote() << QStringLiteral("Ignoring argument \"%1\"").arg(extra);
-
-    const Choice choice(parser, env);
-    const QString baseAddress = QStringLiteral("an http or https address ending in \"/\"");
+                       {"size", "Window size.", "WxH"},
+                       {{"help", "h"}, "Print the options and exit."}});
     Settings settings;
+    if (!parser.parse(args))
+        settings.m_problems << parser.errorText();
+    for (const QString& extra : parser.positionalArguments())
+        settings.m_problems << QStringLiteral("Ignoring argument \"%1\"").arg(extra);
+    settings.m_helpRequested = parser.isSet("help");
+
+    const Choice choice(parser, env, settings.m_problems);
+    const QString baseAddress = QStringLiteral("an http or https address ending in \"/\"");
     if (QString path = choice.value("path", "ZUV_PATH", baseAddress, isBaseAddress); !path.isEmpty())
         settings.m_path = path;
     if (QString aws = choice.value("aws", "ZUV_AWS", baseAddress, isBaseAddress); !aws.isEmpty())
@@ -102,6 +115,10 @@ Settings Settings::load(const QStringList& args, const QProcessEnvironment& env)
         !size.isEmpty())
         settings.m_windowSize = parseSize(size);
     return settings;
+}
+
+const QString& Settings::usage() {
+    return USAGE;
 }
 
 const Settings& Settings::current() {

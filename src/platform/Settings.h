@@ -14,8 +14,8 @@
 //   file roots     --root DIR      ZUV_ROOT    (storage in DIR/storage, cache in DIR/cache)
 //   window size    --size WxH      ZUV_SIZE
 //
-// The command line wins over the environment. A value that is not valid is reported on standard error
-// and ignored, as if it had not been given.
+// The command line wins over the environment. A value that is not valid is ignored, as if it had not
+// been given, and named in problems(); so is an unknown option or a stray argument.
 class Settings {
 public:
     static inline const QString DEFAULT_PATH = QStringLiteral("https://content.zuv.example/");
@@ -28,6 +28,8 @@ public:
 
     // The settings of this run; the built-in ones until set.
     static const Settings& current();
+    // The options and their variables, for --help and for a command line with problems.
+    static const QString& usage();
     static void setCurrent(const Settings& settings);
 
     // Content server base URL, ending in "/".
@@ -38,6 +40,9 @@ public:
     // The folder holding the storage and cache folders; empty for the platform's own folders.
     const QString& root() const { return m_root; }
     QSize windowSize() const { return m_windowSize; }
+    // What was given that could not be used, one text each.
+    const QStringList& problems() const { return m_problems; }
+    bool helpRequested() const { return m_helpRequested; }
 
 private:
     QString m_path = DEFAULT_PATH;
@@ -45,4 +50,6 @@ private:
     QString m_probe = DEFAULT_PROBE;
     QString m_root;
     QSize m_windowSize = DEFAULT_WINDOW_SIZE;
+    QStringList m_problems;
+    bool m_helpRequested = false;
 };

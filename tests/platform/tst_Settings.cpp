@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -11,7 +12,7 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("env");
         QTest::addColumn<QStringList>("expected"); // path, aws, probe, root, size
-        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QStringList>("problems");
 
         const QString path = Settings::DEFAULT_PATH, aws = Settings::DEFAULT_AWS,
                       probe = Settings::DEFAULT_PROBE;
@@ -63,7 +64,7 @@ private slots:
         QTest::newRow("unknown option and stray argument")
             << QStringList{"--bogus", "--size", "300x400", "stray"} << QStringList{}
             << QStringList{path, aws, probe, "", "300x400"}
-            << QStringList{"^Unknown option 'bogus'\\. Options: --path URL", "^Ignoring argument \"stray\""};
+            << QStringList{"^Unknown option 'bogus'\\.$", "^Ignoring argument \"stray\""};
         QTest::newRow("missing value")
             << QStringList{"--path"} << QStringList{"ZUV_PATH=" + local}
             << QStringList{local, aws, probe, "", "540x960"} << QStringList{"^Missing value after '--path'"};
@@ -72,19 +73,44 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QStringList, env);
         QFETCH(QStringList, expected);
-        QFETCH(QStringList, warnings);
+        QFETCH(QStringList, problems);
         QProcessEnvironment environment;
         for (const QString& entry : env)
             environment.insert(entry.section('=', 0, 0), entry.section('=', 1));
-        for (const QString& warning : warnings)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
-        QTest::failOnWarning(QRegularExpression(".*"));
-
         const Settings settings = Settings::load(QStringList{"zuv"} + args, environment);
         const QSize size = settings.windowSize();
         QCOMPARE(QStringList({settings.path(), settings.aws(), settings.probe(), settings.root(),
                               QString("%1x%2").arg(size.width()).arg(size.height())}),
                  expected);
+        QCOMPARE(settings.problems().size(), problems.size());
+        for (qsizetype i = 0; i < problems.size(); ++i)
+            QVERIFY2(settings.problems().at(i).contains(QRegularExpression(problems.at(i))),
+                     qPrintable(settings.problems().at(i)));
+        QVERIFY(!settings.helpRequested());
+    }
+
+    void theAppAnswersHelpAndRefusesWhatItCannotUse_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: zuv [options]";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "zuv: Unknown option 'bogus'.";
+        QTest::newRow("bad value") << QStringList{"--size", "big"} << 2 << "zuv: Ignoring --size \"big\"";
+    }
+    void theAppAnswersHelpAndRefusesWhatItCannotUse() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QProcess app;
+        app.setProcessEnvironment(QProcessEnvironment());
+        app.start(QStringLiteral(ZUV_BIN_DIR "/zuv"), args);
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), exitCode);
+        const QString printed =
+            QString::fromLocal8Bit(exitCode == 0 ? app.readAllStandardOutput() : app.readAllStandardError());
+        QVERIFY2(printed.startsWith(output), qPrintable(printed));
+        QVERIFY(printed.contains(QStringLiteral("--path URL")));
     }
 
     void currentIsBuiltInUntilSet() {

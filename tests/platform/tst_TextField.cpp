@@ -1,3 +1,4 @@
+#include "platform/HtmlSubset.h"
 #include "platform/LocalTextDocument.h"
 #include "platform/RectNode.h"
 #include "platform/Stage.h"
@@ -96,6 +97,9 @@ private slots:
                                     << "a\nb\nc" << 0 << 0 << "";
         QTest::newRow("entities") << "&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#X43;"
                                   << "&<>\"'ABC" << 0 << 0 << "";
+        QTest::newRow("named characters, case-sensitive")
+            << "&eacute;&Eacute;&rsquo;&hellip;&EACUTE;"
+            << "\u00E9\u00C9\u2019\u2026&EACUTE;" << 0 << 0 << "";
         QTest::newRow("not entities") << "&bogus; & &#xZZ; &#0;"
                                       << "&bogus; & &#xZZ; \uFFFD" << 0 << 0 << "";
         QTest::newRow("other tags dropped, text kept")
@@ -131,6 +135,20 @@ private slots:
             QCOMPARE(format.foreground().color().name(), color);
         QCOMPARE(format.isAnchor(), false);
         QCOMPARE(format.fontUnderline(), false);
+    }
+
+    void piecesSplitMarkupFromVisibleCharacters() {
+        const QString html = QStringLiteral("<b>R&amp;D</b> &#x1F600;<3");
+        const QList<HtmlPiece> pieces = HtmlSubset::pieces(html);
+        QString joined;
+        QStringList visible;
+        for (const HtmlPiece& piece : pieces) {
+            joined += piece.source;
+            visible << (piece.isMarkup() ? QStringLiteral("[%1]").arg(piece.source) : piece.character);
+        }
+        QCOMPARE(joined, html);
+        QCOMPARE(visible, QStringList({"[<b>]", "R", "&", "D", "[</b>]", " ",
+                                       QString::fromUcs4(U"\U0001F600"), "<", "3"}));
     }
 
     void boldItalicAndNonBreakingSpace() {

@@ -61,6 +61,8 @@ void DownloadTransfer::onReplyFinished() {
     if (!writeAvailable())
         error =
             QStringLiteral("cannot write ") + m_part.fileName() + QStringLiteral(": ") + m_part.errorString();
+    else if (const QString shortBy = shortOfAnnouncedLength(); !shortBy.isEmpty())
+        error = shortBy;
     else if (!commit(error))
         error.prepend(QStringLiteral("cannot store ") + m_target + QStringLiteral(": "));
     end(error.isEmpty(), error);
@@ -71,7 +73,18 @@ bool DownloadTransfer::writeAvailable() {
     if (chunk.isEmpty())
         return true;
     m_stall.heard();
+    m_received += chunk.size();
     return m_part.write(chunk) == chunk.size();
+}
+
+// A connection closed mid-body can end a reply without an error; the announced length tells (the
+// length of an encoded body is not that of the bytes it decodes to).
+QString DownloadTransfer::shortOfAnnouncedLength() const {
+    bool announced = false;
+    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    if (!announced || m_reply->hasRawHeader("Content-Encoding") || m_received == length)
+        return {};
+    return QStringLiteral("received %1 of %2 bytes").arg(m_received).arg(length);
 }
 
 bool DownloadTransfer::commit(QString& error) {

@@ -37,6 +37,7 @@ private:
     void onReadyRead();
     void onReplyFinished();
     bool writeAvailable();
+    QString shortOfAnnouncedLength() const;
     bool commit(QString& error);
     void end(bool ok, const QString& error);
     void dropReply();
@@ -47,6 +48,7 @@ private:
     QFile m_part;
     QNetworkReply* m_reply = nullptr;
     StallTimeout m_stall;
+    qint64 m_received = 0;
     bool m_madeTarget = false;
     bool m_ended = false;
 };
