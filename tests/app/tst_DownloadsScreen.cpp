@@ -1,4 +1,5 @@
 #include "ContentServerFixture.h"
+#include "DatabaseInspection.h"
 #include "EndToEnd.h"
 #include "GlobalVarContainer.h"
 #include "HomeFixture.h"
@@ -24,8 +25,6 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -41,22 +40,8 @@ struct Stored {
     double megabytes;
 };
 
-// Runs SQL on the database file on a connection of its own; the values of the first column.
 QStringList column(const QString& sql) {
-    QStringList values;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "inspection");
-        db.setDatabaseName(LocalFiles::databaseFile());
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (!query.exec(sql))
-                values << "<error>";
-            while (query.next())
-                values << query.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase("inspection");
-    return values;
+    return firstColumnOf(LocalFiles::databaseFile(), sql);
 }
 
 QString labelText(Symbol* label) {
@@ -300,6 +285,22 @@ private slots:
         tap(list->thumbArray.at(1));
         QVERIFY(ui()->vidScreen && ui()->vidScreen->VD == G::DOWNLOADS_ARRAY.at(1));
         QVERIFY(ui()->vidScreen->isDownloaded);
+    }
+
+    // The layout follows the window: on 1080 px every length doubles.
+    void aWideWindowScalesTheLayout() {
+        QVERIFY(store({{1, 12}, {2, 45}, {3, 7}}));
+        home.reset();
+        home = std::make_unique<HomeFixture>(server.baseUrl(), 1080, 1920);
+        QVERIFY(startData());
+        DownloadsScreen* list = open(true);
+        QVERIFY(loaded(list));
+        QCOMPARE(list->Start, 280.0);
+        QCOMPARE(list->FONT_SIZE, 30);
+        QCOMPARE(list->thumbArray.at(1)->pos(), QPointF(550.8, 280));
+        QCOMPARE(list->thumbArray.at(2)->pos(), QPointF(0, 280 + 417.675));
+        QCOMPARE(list->btnDelete->height(), 64.0);
+        EndToEnd::saveScreenshot(home->stage(), "list-downloads-1080");
     }
 
     void theDialogSlidesInAndCancelLeavesDeleteModeOn() {
