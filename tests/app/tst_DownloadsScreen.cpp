@@ -433,9 +433,14 @@ private slots:
         tap(list->btnDelete);
         tap(list->thumbArray.at(1));
         tap(dialogButton("btn_Confirm"));
+        // The new list is built at once, while the deletion goes on.
         ui()->onNetDisabled();
         QVERIFY(list->isDisposed());
+        DownloadsScreen* next = screen();
         QVERIFY(HomeFixture::waitFor([this] { return !data->findChild<VideoDeletion*>(); }));
+        QVERIFY(loaded(next));
+        QCOMPARE(next->thumbArray.size(), 1);
+        QCOMPARE(next->thumbArray.at(0)->data, G::DOWNLOADS_ARRAY.at(0));
         QCOMPARE(idsOf(G::DOWNLOADS_ARRAY), QList<double>{1});
         QCOMPARE(column("SELECT VID FROM videos"), QStringList{"1"});
         QVERIFY(!QFile::exists(LocalFiles::videoFile(second->FILENAME)));

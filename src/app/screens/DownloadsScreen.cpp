@@ -205,10 +205,17 @@ DisplayNode* DownloadsScreen::requestPicture(const VideoDataPtr& record, bool fr
     return picture;
 }
 
-// The list's length is read afresh at each step: a download that finishes meanwhile gets its tile too.
+// The list is read afresh at each step: a download that finishes meanwhile gets its tile too, and a
+// record that a deletion begun on an earlier screen takes out meanwhile gets none.
 void DownloadsScreen::loadNext() {
+    const auto next = std::find_if(videos->begin(), videos->end(),
+                                   [this](const VideoDataPtr& record) { return !hasTileFor(record); });
+    if (next == videos->end()) {
+        finishLoading();
+        return;
+    }
     setLabelText(vText, QStringLiteral("Loading %1 of %2 liked videos").arg(cnt + 1).arg(videos->size()));
-    m_loadingRecord = videos->at(cnt);
+    m_loadingRecord = *next;
     m_loading = requestPicture(m_loadingRecord, !IS_DOWNLOADS);
     m_loading->addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this,
                                 &DownloadsScreen::onThumbComplete);
@@ -221,10 +228,21 @@ void DownloadsScreen::onThumbComplete(Event&) {
     addTile(std::exchange(m_loadingRecord, nullptr), picture);
     fitBackToContent();
     ++cnt;
-    if (cnt >= videos->size())
-        finishLoading();
-    else
-        loadNext();
+    loadNext();
+}
+
+bool DownloadsScreen::hasTileFor(const VideoDataPtr& record) const {
+    return std::any_of(thumbArray.begin(), thumbArray.end(),
+                       [&record](const DownloadsTile* tile) { return tile->data == record; });
+}
+
+// A record whose rows a deletion has removed has left the list; one that is still stored has not.
+void DownloadsScreen::dropTilesOfRemovedRecords() {
+    const auto tiles = thumbArray;
+    for (DownloadsTile* tile : tiles)
+        if (!videos->contains(tile->data))
+            removeTile(tile);
+    layTiles();
 }
 
 DownloadsTile* DownloadsScreen::addTile(const VideoDataPtr& record, DisplayNode* picture) {
@@ -242,6 +260,7 @@ void DownloadsScreen::finishLoading() {
     dispatchEvent(ZUVEvent(ZUVEvent::SCREEN_LOADED));
     if (thumbArray.isEmpty())
         return;
+    dropTilesOfRemovedRecords();
     SetupButtons();
     fitBackToContent();
     setLabelText(vText, QString());
@@ -332,14 +351,9 @@ void DownloadsScreen::onConfirmDeleteVideo(Event&) {
     connect(m_deletion, &VideoDeletion::ended, this, &DownloadsScreen::onDeletionEnded);
 }
 
-// The tiles follow the list: a record whose rows are gone has left it, one that is still stored has not.
 void DownloadsScreen::onDeletionEnded(VideoDeletion::Outcome outcome) {
     slideDialogOut();
-    const auto tiles = thumbArray;
-    for (DownloadsTile* tile : tiles)
-        if (!videos->contains(tile->data))
-            removeTile(tile);
-    layTiles();
+    dropTilesOfRemovedRecords();
     double total = 0;
     for (DownloadsTile* tile : thumbArray)
         total += megabytesOf(tile->data);

@@ -51,6 +51,7 @@ public:
     QList<VideoDataPtr>* videos;
     bool IS_DOWNLOADS;
     QList<DownloadsTile*> thumbArray;
+    // Tiles built in the first load.
     int cnt = 0;
     double Start;
     int FONT_SIZE;
@@ -79,6 +80,8 @@ private:
     void loadNext();
     void onThumbComplete(Event& e);
     void finishLoading();
+    bool hasTileFor(const VideoDataPtr& record) const;
+    void dropTilesOfRemovedRecords();
     DownloadsTile* addTile(const VideoDataPtr& record, DisplayNode* picture);
 
     void SetupButtons();
