@@ -1,11 +1,12 @@
 #pragma once
 
-#include "platform/Event.h"
+#include "platform/NamedEvent.h"
 
 // The app's own notification: it carries only its type name; the receiver reads any result from the
 // sender's public fields.
-class ZUVEvent : public Event {
+class ZUVEvent : public NamedEvent<ZUVEvent> {
 public:
+    static inline const QString CLASS_NAME = QStringLiteral("ZUVEvent");
     static inline const QString SETUP_COMPLETE = QStringLiteral("Setup Complete");
     static inline const QString VIEW_ALL = QStringLiteral("View All");
     static inline const QString VIDEO_SAVED = QStringLiteral("Video Saved");
@@ -22,8 +23,5 @@ public:
     static inline const QString NET_STATUS_CHANGED = QStringLiteral("Net Status Changed");
     static inline const QString VIDEO_UNLIKED = QStringLiteral("Video Unliked");
 
-    explicit ZUVEvent(QString type, bool bubbles = false, bool cancelable = false);
-
-    std::unique_ptr<Event> clone() const override;
-    QString toString() const override;
+    using NamedEvent::NamedEvent;
 };

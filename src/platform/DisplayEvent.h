@@ -1,10 +1,11 @@
 #pragma once
 
-#include "platform/Event.h"
+#include "platform/NamedEvent.h"
 
 // Notifications of the display tree and the window.
-class DisplayEvent : public Event {
+class DisplayEvent : public NamedEvent<DisplayEvent> {
 public:
+    static inline const QString CLASS_NAME = QStringLiteral("DisplayEvent");
     static inline const QString ADDED_TO_STAGE = QStringLiteral("addedToStage");
     static inline const QString REMOVED_FROM_STAGE = QStringLiteral("removedFromStage");
     static inline const QString ENTER_FRAME = QStringLiteral("enterFrame");
@@ -17,9 +18,5 @@ public:
     static inline const QString FOCUS_IN = QStringLiteral("focusIn");
     static inline const QString FOCUS_OUT = QStringLiteral("focusOut");
 
-    using Event::Event;
-    std::unique_ptr<Event> clone() const override {
-        return std::make_unique<DisplayEvent>(type(), bubbles(), cancelable());
-    }
-    QString toString() const override { return formatToString(QStringLiteral("DisplayEvent")); }
+    using NamedEvent::NamedEvent;
 };

@@ -1,21 +1,19 @@
 #pragma once
 
 #include "platform/EventDispatcher.h"
+#include "platform/NamedEvent.h"
 #include "platform/Ticker.h"
 
 #include <QObject>
 
 // Notifications of a Timer.
-class TimerEvent : public Event {
+class TimerEvent : public NamedEvent<TimerEvent> {
 public:
+    static inline const QString CLASS_NAME = QStringLiteral("TimerEvent");
     static inline const QString TIMER = QStringLiteral("timer");
     static inline const QString TIMER_COMPLETE = QStringLiteral("timerComplete");
 
-    using Event::Event;
-    std::unique_ptr<Event> clone() const override {
-        return std::make_unique<TimerEvent>(type(), bubbles(), cancelable());
-    }
-    QString toString() const override { return formatToString(QStringLiteral("TimerEvent")); }
+    using NamedEvent::NamedEvent;
 };
 
 // A timer on the ticker's clock: "timer" every delay ms, and after repeatCount ticks (0: without end)

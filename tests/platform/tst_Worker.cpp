@@ -5,11 +5,19 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
+#include <atomic>
+#include <memory>
 
 namespace {
 // Answers each message with what it saw of it, on its own thread.
 class EchoTask : public WorkerTask {
 public:
+    explicit EchoTask(std::shared_ptr<std::atomic_bool> ended = {}) : m_ended(std::move(ended)) {}
+    ~EchoTask() override {
+        if (m_ended)
+            m_ended->store(true);
+    }
+
     void onMessage(const QVariantMap& message) override {
         const QByteArray pixels = message.value("pixels").toByteArray();
         postToMain({{"key", message.value("key")},
@@ -17,6 +25,9 @@ public:
                     {"pixels", pixels},
                     {"pixelsAt", quintptr(pixels.constData())}});
     }
+
+private:
+    std::shared_ptr<std::atomic_bool> m_ended;
 };
 
 struct Received {
@@ -99,12 +110,22 @@ private slots:
         QVERIFY(received.messages.isEmpty());
     }
 
-    void destroyingARunningWorkerStopsIt() {
-        auto worker = std::make_unique<Worker>(std::make_unique<EchoTask>());
+    void destroyingARunningWorkerEndsItsTaskAndItsMessages() {
+        auto taskEnded = std::make_shared<std::atomic_bool>(false);
+        Received received;
+        auto worker = std::make_unique<Worker>(std::make_unique<EchoTask>(taskEnded));
+        received.listenTo(*worker);
         worker->start();
         for (int i = 0; i < 100; ++i)
             worker->postMessage({{"key", i}, {"pixels", QByteArray(1000, 'x')}});
-        worker.reset(); // waits for the thread; the task goes with it
+        QTRY_VERIFY(!received.messages.isEmpty());
+
+        worker.reset();
+        QVERIFY(taskEnded->load());
+        const qsizetype heard = received.messages.size();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(received.messages.size(), heard);
     }
 };
 

@@ -166,7 +166,7 @@ void ContentServer::handle(const httplib::Request& request, httplib::Response& r
 void ContentServer::control(const httplib::Request& request, httplib::Response& response) {
     const Reply reply = request.method == "POST" ? controlReply(formOf(request)) : wrongMethod;
     response.status = reply.status;
-    response.set_content(reply.body, reply.contentType);
+    response.set_content(reply.body.text(), reply.contentType);
 }
 
 Reply ContentServer::controlReply(const FormData& form) {
@@ -257,8 +257,8 @@ Reply ContentServer::probe() const {
 }
 
 Reply ContentServer::file(const std::string& folder, const std::string& relativePath) const {
-    auto bytes = media_.read(folder, relativePath);
-    return bytes ? Reply::file(MediaStore::contentType(relativePath), std::move(*bytes)) : notFound;
+    auto body = media_.open(folder, relativePath);
+    return body ? Reply::file(MediaStore::contentType(relativePath), std::move(*body)) : notFound;
 }
 
 Reply ContentServer::learnMore(const std::string& id) const {
@@ -330,8 +330,8 @@ FormData ContentServer::formOf(const httplib::Request& request) {
 
 void ContentServer::reshape(Reply& reply, const Fault& fault) {
     if (fault.mode == Fault::Mode::Empty) {
-        reply.body.clear();
+        reply.body = Body();
     } else if (fault.mode == Fault::Mode::Malformed) {
-        reply.body = reply.body.size() < 2 ? std::string("<") : reply.body.substr(0, reply.body.size() / 2);
+        reply.body = reply.body.size() < 2 ? Body("<") : reply.body.prefix(reply.body.size() / 2);
     }
 }

@@ -1,16 +1,13 @@
 #include "MediaStore.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 bool MediaStore::exists() const {
     std::error_code ec;
     return std::filesystem::is_directory(root_, ec);
 }
 
-std::optional<std::string> MediaStore::read(const std::string& folder,
-                                            const std::string& relativePath) const {
+std::optional<Body> MediaStore::open(const std::string& folder, const std::string& relativePath) const {
     if (!isSafe(relativePath)) {
         return std::nullopt;
     }
@@ -19,12 +16,15 @@ std::optional<std::string> MediaStore::read(const std::string& folder,
     if (!std::filesystem::is_regular_file(path, ec)) {
         return std::nullopt;
     }
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof()) {
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
         return std::nullopt;
     }
-    return bytes;
+    Body body = Body::ofFile(path.string(), static_cast<std::size_t>(size));
+    if (body.size() != size) {
+        return std::nullopt;
+    }
+    return body;
 }
 
 std::string MediaStore::contentType(const std::string& name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Body.h"
+
 #include <optional>
 #include <string>
 
@@ -10,9 +12,9 @@ public:
 
     bool exists() const;
     const std::string& root() const { return root_; }
-    // The bytes of the file at relativePath inside folder; nothing when there is none, or when the path
-    // would lead out of the folder.
-    std::optional<std::string> read(const std::string& folder, const std::string& relativePath) const;
+    // The file at relativePath inside folder, read as it is sent; nothing when there is none, or when
+    // the path would lead out of the folder.
+    std::optional<Body> open(const std::string& folder, const std::string& relativePath) const;
     static std::string contentType(const std::string& name);
 
 private:

@@ -14,7 +14,7 @@ Reply Reply::text(int status, std::string message) {
     return {status, "text/plain; charset=UTF-8", std::move(message) + "\n", false};
 }
 
-Reply Reply::file(std::string contentType, std::string bytes) {
+Reply Reply::file(std::string contentType, Body bytes) {
     return {200, std::move(contentType), std::move(bytes), true};
 }
 

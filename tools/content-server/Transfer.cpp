@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <httplib.h>
 
-Transfer::Transfer(std::string body, std::size_t first, std::size_t length, const std::optional<Fault>& fault,
+Transfer::Transfer(Body body, std::size_t first, std::size_t length, const std::optional<Fault>& fault,
                    FaultInjector& waits, LogLine logLine)
     : body_(std::move(body)), first_(first), length_(length), end_(length), waits_(waits),
       logLine_(std::move(logLine)) {
@@ -35,7 +35,7 @@ bool Transfer::provide(std::size_t offset, httplib::DataSink& sink) {
         logOnce(static_cast<std::int64_t>(offset));
         return false;
     }
-    std::size_t slice = end_ - offset;
+    std::size_t slice = std::min(end_ - offset, MAX_SLICE);
     if (chunk_ > 0) {
         slice = std::min(slice, chunk_);
         if (offset > 0 && !waits_.pause(interval_)) {
@@ -45,7 +45,7 @@ bool Transfer::provide(std::size_t offset, httplib::DataSink& sink) {
     if (offset + slice == end_) {
         logOnce(static_cast<std::int64_t>(end_));
     }
-    if (!sink.write(body_.data() + first_ + offset, slice)) {
+    if (!body_.read(first_ + offset, slice, slice_) || !sink.write(slice_.data(), slice_.size())) {
         return false;
     }
     sent_ = offset + slice;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Body.h"
 #include "Fault.h"
 
 #include <chrono>
@@ -24,7 +25,7 @@ class Transfer {
 public:
     using LogLine = std::function<void(std::int64_t bytesSent)>;
 
-    Transfer(std::string body, std::size_t first, std::size_t length, const std::optional<Fault>& fault,
+    Transfer(Body body, std::size_t first, std::size_t length, const std::optional<Fault>& fault,
              FaultInjector& waits, LogLine logLine);
 
     // Hands the transfer to the response; it runs when the library writes the body.
@@ -36,7 +37,10 @@ private:
     void finish();
     void logOnce(std::int64_t bytes);
 
-    std::string body_;
+    static constexpr std::size_t MAX_SLICE = 64 * 1024;
+
+    Body body_;
+    std::string slice_;
     std::size_t first_;
     std::size_t length_;
     std::size_t end_;       // where a cut-off stops the body

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "platform/Event.h"
+#include "platform/NamedEvent.h"
 
 // A JSON text loaded and parsed by JSON_Utility; the result is in JSON_Utility::myJSON.
-class JSON_UtilityEvent : public Event {
+class JSON_UtilityEvent : public NamedEvent<JSON_UtilityEvent> {
 public:
+    static inline const QString CLASS_NAME = QStringLiteral("JSON_UtilityEvent");
     static inline const QString JSON_LOADED = QStringLiteral("JSON_Loaded");
 
-    explicit JSON_UtilityEvent(QString type, bool bubbles = false, bool cancelable = false);
-
-    std::unique_ptr<Event> clone() const override;
-    QString toString() const override;
+    using NamedEvent::NamedEvent;
 };

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "platform/Event.h"
+#include "platform/NamedEvent.h"
 
 // An answer of the content-server client; the answer itself is in the client's myJSON or myXML.
-class PhpUtilityEvent : public Event {
+class PhpUtilityEvent : public NamedEvent<PhpUtilityEvent> {
 public:
+    static inline const QString CLASS_NAME = QStringLiteral("PhpUtilityEvent");
     static inline const QString PXML_LOADED = QStringLiteral("PXml_Loaded");
     static inline const QString PXML_UPDATED = QStringLiteral("PXml_Updated");
 
-    explicit PhpUtilityEvent(QString type, bool bubbles = false, bool cancelable = false);
-
-    std::unique_ptr<Event> clone() const override;
-    QString toString() const override;
+    using NamedEvent::NamedEvent;
 };
