@@ -42,8 +42,12 @@ bool holds(const QList<VideoDataPtr>& list, double id) {
                        [id](const VideoDataPtr& record) { return record->ID == id; });
 }
 
-double megabytesOf(const VideoDataPtr& record) {
-    return std::isfinite(record->FILESIZE) ? record->FILESIZE : 0;
+// Whole megabytes; a size that is not known counts 0.
+qint64 totalMegabytes(const QList<VideoDataPtr>& records) {
+    double total = 0;
+    for (const VideoDataPtr& record : records)
+        total += std::isfinite(record->FILESIZE) ? record->FILESIZE : 0;
+    return qint64(total);
 }
 
 void releasePicture(DisplayNode* picture) {
@@ -117,13 +121,6 @@ void DownloadsScreen::setLabelText(Symbol* label, const QString& text) {
     label->textField(LABEL_FIELD)->setHtmlText(text);
 }
 
-double DownloadsScreen::totalMegabytes() const {
-    double total = 0;
-    for (const VideoDataPtr& record : *videos)
-        total += megabytesOf(record);
-    return total;
-}
-
 QString DownloadsScreen::freeText(qint64 freeBytes) {
     const qint64 free = freeBytes / 1024 / 1024;
     if (free > 1000)
@@ -131,9 +128,8 @@ QString DownloadsScreen::freeText(qint64 freeBytes) {
     return QString::number(free) + QStringLiteral("MB");
 }
 
-QString DownloadsScreen::storageText(qint64 totalMegabytes, qint64 freeBytes) {
-    QString text =
-        QStringLiteral("Total File Size: ") + QString::number(totalMegabytes) + QStringLiteral("MB");
+QString DownloadsScreen::storageText(qint64 megabytes, qint64 freeBytes) {
+    QString text = QStringLiteral("Total File Size: ") + QString::number(megabytes) + QStringLiteral("MB");
     if (freeBytes >= 0)
         text += QStringLiteral(" / ") + freeText(freeBytes) + QStringLiteral(" Remaining");
     return text;
@@ -141,7 +137,7 @@ QString DownloadsScreen::storageText(qint64 totalMegabytes, qint64 freeBytes) {
 
 void DownloadsScreen::buildStorageLine() {
     sizeText = makeLabel(QStringLiteral("VidTitle"), LABEL_FRAME,
-                         storageText(qint64(totalMegabytes()), freeSpace ? freeSpace() : -1));
+                         storageText(totalMegabytes(*videos), freeSpace ? freeSpace() : -1));
     sizeText->setPos(MARGIN_SHARE * m_width, bottomOf(titleText));
 
     btnDelete = Symbol::create(QStringLiteral("Btn_Delete"), contentHolder);
@@ -354,10 +350,10 @@ void DownloadsScreen::onConfirmDeleteVideo(Event&) {
 void DownloadsScreen::onDeletionEnded(VideoDeletion::Outcome outcome) {
     slideDialogOut();
     dropTilesOfRemovedRecords();
-    double total = 0;
-    for (DownloadsTile* tile : thumbArray)
-        total += megabytesOf(tile->data);
-    setLabelText(sizeText, storageText(qint64(total), -1));
+    QList<VideoDataPtr> remaining;
+    for (const DownloadsTile* tile : thumbArray)
+        remaining << tile->data;
+    setLabelText(sizeText, storageText(totalMegabytes(remaining), -1));
     fitBackWithoutIt();
     if (outcome != VideoDeletion::Outcome::Deleted)
         showFailNotice();

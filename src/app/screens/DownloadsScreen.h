@@ -41,7 +41,7 @@ public:
     void onDispose();
 
     // "Total File Size: 57MB / 2.00GB Remaining"; without the free part when freeBytes is negative.
-    static QString storageText(qint64 totalMegabytes, qint64 freeBytes);
+    static QString storageText(qint64 megabytes, qint64 freeBytes);
     static QString freeText(qint64 freeBytes);
 
     bool isLoaded() const { return m_loaded; }
@@ -74,7 +74,6 @@ private:
     void buildStorageLine();
     void buildLoadingText();
     void buildDialog();
-    double totalMegabytes() const;
 
     DisplayNode* requestPicture(const VideoDataPtr& record, bool fromServer);
     void loadNext();
