@@ -69,6 +69,17 @@ bool GlobalVarContainer::DetectIOSNotch() {
     return false;
 }
 
+void GlobalVarContainer::ClearCatalogue() {
+    TOTAL_POSTS = 0;
+    CATEGORIES.clear();
+    SEGMENTS.clear();
+    TAGS.clear();
+    VIDEOS.clear();
+    FEATURED_VIDEOS.clear();
+    LIKES.clear();
+    LIKED_VIDEOS.clear();
+}
+
 void GlobalVarContainer::ParseTaxonomies(const QJsonArray& a) {
     TOTAL_POSTS = ValueConversion::toNumber(a.at(0));
     appendEntries(CATEGORIES, a.at(1), false);

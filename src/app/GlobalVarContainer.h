@@ -75,6 +75,8 @@ public:
     static void ParseTaxonomies(const QJsonArray& a);
     static void ParseLikes(const QDomDocument& xml);
     static void ParseVideos(const QJsonValue& vids);
+    // Empties what the parsing fills: the catalogue size, the taxonomy lists, the records and the likes.
+    static void ClearCatalogue();
 
 private:
     static constexpr int FEATURED_LIMIT = 5;

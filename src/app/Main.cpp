@@ -17,6 +17,7 @@
 #include "utilities/DataManager.h"
 #include "utilities/JSON_Utility.h"
 #include "utilities/JSON_UtilityEvent.h"
+#include "utilities/NetworkAccess.h"
 #include "utilities/PhpUtility.h"
 #include "utilities/PhpUtilityEvent.h"
 #include "workers/SaveImageMessage.h"
@@ -24,6 +25,7 @@
 
 #include <QDomDocument>
 #include <QJsonArray>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -290,7 +292,11 @@ void Main::onNetChecked(Event&) {
     LoadTaxonomies();
 }
 
+// Every run of the chain starts from the first page with empty lists, also the one after an online
+// start that brought no records.
 void Main::LoadTaxonomies() {
+    pageCnt = 1;
+    GlobalVarContainer::ClearCatalogue();
     JSON_Utility::addEventListener(JSON_UtilityEvent::JSON_LOADED, this, &Main::onTaxonomiesLoaded);
     JSON_Utility::LoadJSON(GlobalVarContainer::PATH + "taxonomy-api.php");
 }
@@ -317,8 +323,15 @@ void Main::onLikesLoaded(Event&) {
 void Main::onVarsLoaded(Event&) {
     PhpUtility* client = GlobalVarContainer::PHP_UTIL;
     client->removeEventListener(PhpUtilityEvent::PXML_LOADED, this, &Main::onVarsLoaded);
-    GlobalVarContainer::AWS =
+    const QString store =
         client->myXML.documentElement().firstChildElement("data").firstChildElement("path").text();
+    // Every video address is made on the store: one that is not on the web would have the player open
+    // local files.
+    if (NetworkAccess::isWebAddress(QUrl(store)))
+        GlobalVarContainer::AWS = store;
+    else
+        qInfo().noquote() << "NOT A WEB ADDRESS, THE VIDEO STORE STAYS " + GlobalVarContainer::AWS + ": " +
+                                 store;
     LoadPosts();
 }
 
@@ -334,7 +347,9 @@ void Main::onPostsLoaded(Event&) {
     if (PROFILING && !m_profiler)
         addProfiler();
     ++pageCnt;
-    if (pageCnt > pageCount(GlobalVarContainer::TOTAL_POSTS))
+    // A page without records is the last, whatever the catalogue size announced.
+    const bool noRecords = client->myJSON.toArray().isEmpty();
+    if (noRecords || pageCnt > pageCount(GlobalVarContainer::TOTAL_POSTS))
         AddInterface();
     else
         LoadPosts();

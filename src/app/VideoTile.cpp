@@ -77,21 +77,37 @@ VideoTile::VideoTile(VideoDataPtr record, DisplayNode* picture, const Style& sty
 
     addChild(hitArea);
     hitArea->setAlpha(0);
-    hitArea->setWidth(m_width);
-    hitArea->setHeight(title->y() + title->height() + HIT_MARGIN);
+    coverWithHitArea();
 
     setMouseChildren(false);
     setHandCursor(true);
     setCacheAsBitmap(style.cacheAsBitmap);
 }
 
+void VideoTile::refill(VideoDataPtr record, const Style& style) {
+    data = std::move(record);
+    thumb->setScaleXY(1);
+    fitPicture(style.coverFit, UpTest::Ceilings);
+    title->textField(QStringLiteral("title_txt"))
+        ->setHtmlText(titleHtml(data->TITLE, GlobalVarContainer::ScreenW, style.titleColor));
+    coverWithHitArea();
+}
+
+void VideoTile::coverWithHitArea() {
+    hitArea->setWidth(m_width);
+    hitArea->setHeight(title->y() + title->height() + HIT_MARGIN);
+}
+
 // Scaled to the tile's width (or, with cover fit, up to the box's height) and centred on the box.
-void VideoTile::fitPicture(bool coverFit) {
+void VideoTile::fitPicture(bool coverFit, UpTest upTest) {
     const QRectF bounds = thumb->contentBounds();
     if (bounds.width() <= 0 || bounds.height() <= 0)
         return;
     double scale = m_width / bounds.width();
-    if (coverFit && bounds.height() * scale < m_boxHeight)
+    const double height = bounds.height() * scale;
+    const bool lower =
+        upTest == UpTest::Ceilings ? std::ceil(height) < std::ceil(m_boxHeight) : height < m_boxHeight;
+    if (coverFit && lower)
         scale = m_boxHeight / bounds.height();
     thumb->setScaleXY(scale);
     const double shownWidth = bounds.width() * scale;

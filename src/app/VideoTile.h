@@ -62,6 +62,11 @@ public:
     // thumb: the picture view, holding its picture; the tile takes it.
     VideoTile(VideoDataPtr data, DisplayNode* thumb, const Style& style);
 
+    // A reused tile: shows record with the picture its view holds by now. The picture is fitted as at
+    // the build, except that with cover fit it is scaled up only when the ceiling of its height is
+    // below the box height's.
+    void refill(VideoDataPtr record, const Style& style);
+
     double boxHeight() const { return m_boxHeight; }
     // From the tile's top to the hit area's bottom: the room the tile takes.
     double tileHeight() const;
@@ -73,8 +78,10 @@ public:
     Symbol* hitArea;
 
 private:
-    void fitPicture(bool coverFit);
+    enum class UpTest { Exact, Ceilings };
+    void fitPicture(bool coverFit, UpTest upTest = UpTest::Exact);
     void placeTitle(const Style& style, double windowWidth);
+    void coverWithHitArea();
 
     double m_width;
     double m_boxHeight;

@@ -419,3 +419,17 @@ QString HtmlSubset::escape(const QString& text) {
 QString HtmlSubset::fromPlainText(const QString& text) {
     return escapeText(text).replace(u'\n', QStringLiteral("<br/>"));
 }
+
+QString HtmlSubset::upperCase(const QString& html) {
+    QString out;
+    out.reserve(html.size());
+    for (const HtmlPiece& piece : pieces(html)) {
+        if (piece.isMarkup()) {
+            out += piece.source;
+            continue;
+        }
+        const QString upper = piece.character.toUpper();
+        out += upper == piece.character ? piece.source : escape(upper);
+    }
+    return out;
+}

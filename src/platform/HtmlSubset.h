@@ -26,4 +26,6 @@ public:
     static QList<HtmlPiece> pieces(const QString& html);
     // Special characters (& < >) as entities.
     static QString escape(const QString& text);
+    // The visible characters in upper case; markup, and characters that stay as they are, unchanged.
+    static QString upperCase(const QString& html);
 };

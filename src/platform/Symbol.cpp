@@ -56,6 +56,8 @@ void Symbol::build(const SymbolDefinition& definition) {
             field->setDefaultFormat(part.format);
             field->setWordWrap(part.wordWrap);
             field->setAutoSize(part.autoSize);
+            if (!part.text.isEmpty())
+                field->setHtmlText(part.text);
             node = field;
             break;
         }

@@ -167,6 +167,7 @@ private:
             choice(element, id, QStringLiteral("data-autosize"), autoSizes, TextField::AutoSize::None);
         part.wordWrap = flag(element, id, QStringLiteral("data-wrap"));
         part.multiline = flag(element, id, QStringLiteral("data-multiline"));
+        part.text = element.attribute(QStringLiteral("data-text"));
         m_parts << part;
     }
 

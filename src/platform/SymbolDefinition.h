@@ -25,6 +25,8 @@ public:
         TextField::AutoSize autoSize = TextField::AutoSize::None;
         bool wordWrap = false;
         bool multiline = false;
+        // A text field's text as drawn, in the HTML subset.
+        QString text;
         QString symbol;
     };
 

@@ -2,6 +2,7 @@
 #include "ImageWorkerFixture.h"
 #include "LogCapture.h"
 #include "Main.h"
+#include "TestPaths.h"
 #include "platform/BitmapNode.h"
 #include "platform/Ticker.h"
 #include "utilities/CachedImage.h"
@@ -16,6 +17,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 
 namespace {
@@ -202,6 +204,27 @@ private slots:
         QCOMPARE(QImageReader(file).size(), QSize(360, 202));
     }
 
+    // A picture address from the server that is not on the web is never opened: every try fails and the
+    // fallback shows; nothing is cached.
+    void anAddressOffTheWebIsNeverOpened_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("file") << QUrl::fromLocalFile(QString(TestPaths::binDir) +
+                                                     "/content-server-media/uploads/" + WIDE)
+                                     .toString();
+        QTest::newRow("qrc") << "qrc:/uploads/a.png";
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlE"
+                                 "QVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    }
+    void anAddressOffTheWebIsNeverOpened() {
+        QFETCH(QString, address);
+        CachedImage view;
+        QVERIFY(show(view, address));
+        QCOMPARE(QSizeF(view.width(), view.height()), FALLBACK_SIZE);
+        QCOMPARE(m_log->count("NOT A WEB ADDRESS, NOT OPENED: "), CachedImage::TRIES);
+        QVERIFY(m_images->waitUntilIdle());
+        QVERIFY(!QFileInfo::exists(m_images->cacheFile(view.cacheKey)));
+    }
+
     void aTransferThatStallsCountsAsAFailedTry() {
         QVERIFY(m_server.setFault("wp-content/uploads/" + WIDE, "stall"));
         CachedImage view;
@@ -209,8 +232,9 @@ private slots:
         view.SetImage(m_server.uploadUrl(WIDE));
         for (int tries = 1; tries <= CachedImage::TRIES; ++tries) {
             QTRY_COMPARE(uploads(WIDE), tries);
-            Ticker::instance().advance(CachedImage::STALL_MS - 1);
-            QCOMPARE(m_log->lines().count("NOTHING RECEIVED FOR 10 s: " + m_server.uploadUrl(WIDE)),
+            Ticker::instance().advance(NetworkAccess::STALL_MS - 1);
+            QCOMPARE(m_log->lines().count("PICTURE NOT RECEIVED: " + m_server.uploadUrl(WIDE) +
+                                          ": nothing received for 30 s"),
                      tries - 1);
             Ticker::instance().advance(1);
         }
@@ -234,10 +258,10 @@ private slots:
         while (completions.count == 0) {
             QVERIFY(QTest::qWaitFor([&] { return reports > seen || completions.count > 0; }, 10000));
             seen = reports;
-            Ticker::instance().advance(CachedImage::STALL_MS - 1);
-            quiet += CachedImage::STALL_MS - 1;
+            Ticker::instance().advance(NetworkAccess::STALL_MS - 1);
+            quiet += NetworkAccess::STALL_MS - 1;
         }
-        QVERIFY(quiet > 2 * CachedImage::STALL_MS);
+        QVERIFY(quiet > 2 * NetworkAccess::STALL_MS);
         QCOMPARE(uploads(WIDE), 1);
         QCOMPARE(shownImage(view).size(), QSize(1000, 563));
     }

@@ -15,6 +15,7 @@
 #include "utilities/DownloadQueueEvent.h"
 #include "utilities/DownloadTransfer.h"
 #include "utilities/LocalFiles.h"
+#include "utilities/NetworkAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <memory>
 
 namespace {
@@ -382,6 +384,34 @@ private slots:
             QVERIFY(QFileInfo(zuvPath(blockingFolder + "/inside")).isDir()); // what was there stays
     }
 
+    // The store's address comes from the server: only a web address is fetched.
+    void aVideoAddressOffTheWebIsNeverFetched_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("file") << QUrl::fromLocalFile(QString(TestPaths::binDir) +
+                                                     "/content-server-media/video/" + CLIP_1)
+                                     .toString();
+        QTest::newRow("qrc") << "qrc:/video/clip1.mp4";
+        QTest::newRow("data") << "data:video/mp4;base64,AAAAGGZ0eXBtcDQy";
+    }
+    void aVideoAddressOffTheWebIsNeverFetched() {
+        QFETCH(QString, address);
+        LogCapture log;
+        DownloadQueue queue;
+        Watch w;
+        watch(queue, w);
+        const VideoDataPtr local = video(1, CLIP_1, THUMB_1);
+        local->FILENAME = address;
+        add(queue, local);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ends(), 1, TRANSFER_WAIT_MS);
+        QCOMPARE(w.failed, QStringList{address});
+        QCOMPARE(log.count("NOT A WEB ADDRESS, NOT OPENED: "), 1);
+        QCOMPARE(filesIn("Videos"), QStringList());
+        QCOMPARE(filesIn("Thumbs"), QStringList());
+        QCOMPARE(rows(), QStringList());
+        QVERIFY(GlobalVarContainer::DOWNLOADS_ARRAY.isEmpty());
+        QVERIFY(server.requestLog().isEmpty());
+    }
+
     void anEntryWhoseRowIsNotStoredFails() {
         query("DROP TABLE videos");
         LogCapture log;
@@ -417,7 +447,7 @@ private slots:
         add(queue, video(1, CLIP_1, THUMB_1));
         add(queue, video(2, CLIP_2, THUMB_2));
         QTRY_VERIFY(QFileInfo::exists(LocalFiles::videoFile(CLIP_1) + DownloadTransfer::PART_SUFFIX));
-        ticker.advance(DownloadTransfer::STALL_TIMEOUT_MS - 1);
+        ticker.advance(NetworkAccess::STALL_MS - 1);
         QCOMPARE(w.ends(), 0);
         ticker.advance(2);
         QCOMPARE(w.failed.size(), 1);

@@ -1,13 +1,12 @@
+#include "ContentServerFixture.h"
 #include "LogCapture.h"
-#include "TestFiles.h"
+#include "platform/Ticker.h"
 #include "utilities/JSON_Utility.h"
 #include "utilities/JSON_UtilityEvent.h"
+#include "utilities/ResendDelay.h"
 
-#include <QFile>
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 namespace {
 struct Listener {
@@ -19,52 +18,87 @@ struct Listener {
 };
 } // namespace
 
+// The JSON loader against the sample server's taxonomy list, on virtual time.
 class tst_JSON_Utility : public QObject {
     Q_OBJECT
-    QTemporaryDir m_folder;
+    ContentServerFixture m_server;
 
-    QString address(const QString& name) const {
-        return QUrl::fromLocalFile(m_folder.filePath(name)).toString();
-    }
+    QString taxonomies() const { return m_server.baseUrl() + "taxonomy-api.php"; }
+    int asked() const { return m_server.requestCount("GET /taxonomy-api.php"); }
 
 private slots:
+    void initTestCase() {
+        Ticker::instance().useVirtualTime();
+        QVERIFY(m_server.start());
+    }
+    void init() {
+        QVERIFY(m_server.clearFaults());
+        m_server.clearLog();
+    }
+
     void loadsAndParses() {
-        put(m_folder.filePath("taxonomy.json"), "[\"250\", [{\"id\": 2, \"name\": \"Energy\"}], [], []]");
         Listener listener;
         LogCapture log;
-        JSON_Utility::LoadJSON(address("taxonomy.json"));
+        JSON_Utility::LoadJSON(taxonomies());
         QCOMPARE(listener.loaded, 0); // never during the call
-        QCOMPARE(log.lines(), QStringList{"LOADING: " + address("taxonomy.json")});
+        QCOMPARE(log.lines(), QStringList{"LOADING: " + taxonomies()});
         QTRY_COMPARE(listener.loaded, 1);
         QCOMPARE(JSON_Utility::myJSON.toArray().size(), 4);
-        QCOMPARE(JSON_Utility::myJSON.toArray().at(0), QJsonValue("250"));
+        QVERIFY(JSON_Utility::myJSON.toArray().at(1).isArray());
+        QCOMPARE(asked(), 1);
     }
 
-    void aTextThatIsNotJsonRaisesNothing() {
-        put(m_folder.filePath("good.json"), "[1]");
-        put(m_folder.filePath("bad.json"), "<html>502</html>");
-        Listener listener;
-        JSON_Utility::LoadJSON(address("good.json"));
-        QTRY_COMPARE(listener.loaded, 1);
-        LogCapture log;
-        JSON_Utility::LoadJSON(address("bad.json"));
-        QTRY_COMPARE(log.count("Could not parse the JSON"), 1);
-        QCOMPARE(log.lines().size(), 3); // the loading line, the failure and the parser's message
-        QCOMPARE(listener.loaded, 1);
-        QCOMPARE(JSON_Utility::myJSON, QJsonValue(QJsonArray{1}));
+    // Each failure writes one line and sends the load again after 1 s, 2 s, 4 s... at most 30 s.
+    void aFailedLoadIsSentAgainAfterAGrowingPause_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("server error") << "500"
+                                      << "RELOADING JSON ";
+        QTest::newRow("refused") << "refuse"
+                                 << "RELOADING JSON ";
+        QTest::newRow("not JSON") << "malformed"
+                                  << "Could not parse the JSON: ";
     }
-
-    void anInputOutputErrorLoadsAgainUntilItSucceeds() {
-        const QString name = "late.json";
+    void aFailedLoadIsSentAgainAfterAGrowingPause() {
+        QFETCH(QString, mode);
+        QFETCH(QString, line);
+        QVERIFY(m_server.setFault("taxonomy-api.php", mode));
         Listener listener;
         LogCapture log;
-        JSON_Utility::LoadJSON(address(name));
-        QTRY_VERIFY(log.count("RELOADING JSON ") >= 3);
+        JSON_Utility::LoadJSON(taxonomies());
+        QTRY_COMPARE(log.count(line), 1);
+        const QList<double> pauses{1000, 2000, 4000, 8000, 16000, 30000, 30000};
+        for (int resend = 1; resend <= pauses.size(); ++resend) {
+            Ticker::instance().advance(pauses[resend - 1] - 1);
+            QTest::qWait(20);
+            QCOMPARE(log.count(line), resend);
+            Ticker::instance().advance(1);
+            QTRY_COMPARE(log.count(line), resend + 1);
+        }
         QCOMPARE(listener.loaded, 0);
-        put(m_folder.filePath(name), "[7]");
+        QCOMPARE(log.lines().size(), 1 + pauses.size() + 1); // the loading line, one line a try
+
+        QVERIFY(m_server.clearFaults());
+        Ticker::instance().advance(ResendDelay::MAX_MS);
         QTRY_COMPARE(listener.loaded, 1);
-        QCOMPARE(JSON_Utility::myJSON, QJsonValue(QJsonArray{7}));
-        QVERIFY(log.count("LOADING: " + address(name)) >= 4);
+        const int sent = asked();
+        Ticker::instance().advance(10 * ResendDelay::MAX_MS);
+        QTest::qWait(50);
+        QCOMPARE(asked(), sent);
+    }
+
+    void aNewLoadReplacesTheOneWaitingToBeSentAgain() {
+        QVERIFY(m_server.setFault("taxonomy-api.php", "500", 0, 1));
+        Listener listener;
+        LogCapture log;
+        JSON_Utility::LoadJSON(taxonomies());
+        QTRY_COMPARE(log.count("RELOADING JSON "), 1);
+        JSON_Utility::LoadJSON(taxonomies());
+        QTRY_COMPARE(listener.loaded, 1);
+        Ticker::instance().advance(ResendDelay::FIRST_MS);
+        QTest::qWait(50);
+        QCOMPARE(listener.loaded, 1);
+        QCOMPARE(asked(), 2);
     }
 };
 

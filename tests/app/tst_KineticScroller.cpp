@@ -174,6 +174,24 @@ private slots:
         QCOMPARE(view.taps, 0);
     }
 
+    // Content that becomes shorter than the view while the pointer is down (a page of tiles taken off
+    // for the next) rests at its top and is not pushed down.
+    void contentThatShrinksDuringADragRestsAtItsTop() {
+        View view(Owner::TaxonomyScreen, 2000, -30);
+        view.stage->pointerPress({200, 500});
+        view.content->childAt(0)->setScaleY(0.1);
+        delete view.tile;
+        view.tile = nullptr;
+        for (int step = 1; step <= 3; ++step) {
+            view.stage->pointerMove({200, 500 - 5.0 * step});
+            ticker.advanceFrames(1);
+            QVERIFY(view.content->y() <= 0);
+        }
+        view.stage->pointerRelease({200, 485});
+        ticker.advanceFrames(30);
+        QCOMPARE(view.content->y(), 0.0);
+    }
+
     void throwThatReachesABoundStopsExactlyThere() {
         View view(Owner::TaxonomyScreen, 2000, -30);
         flick(Owner::TaxonomyScreen, view, {200, 400}, 10);

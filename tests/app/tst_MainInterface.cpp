@@ -64,7 +64,7 @@ int teardowns(DisplayNode* screen) {
     if (auto* v = qobject_cast<VideoScreen*>(screen))
         return v->clearVideoCalls;
     if (auto* t = qobject_cast<TaxonomyScreen*>(screen))
-        return t->disposeCalls;
+        return t->isDisposed() ? 1 : 0;
     if (auto* d = qobject_cast<DownloadsScreen*>(screen))
         return d->isDisposed() ? 1 : 0;
     return 0;

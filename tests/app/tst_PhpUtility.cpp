@@ -1,10 +1,13 @@
 #include "ContentServerFixture.h"
 #include "GlobalVarContainer.h"
 #include "LogCapture.h"
+#include "platform/Ticker.h"
 #include "utilities/JSON_Utility.h"
 #include "utilities/JSON_UtilityEvent.h"
+#include "utilities/NetworkAccess.h"
 #include "utilities/PhpUtility.h"
 #include "utilities/PhpUtilityEvent.h"
+#include "utilities/ResendDelay.h"
 #include "utilities/XmlParser.h"
 
 #include <QCoreApplication>
@@ -16,6 +19,7 @@
 #include <QTest>
 #include <QUrl>
 #include <functional>
+#include <tuple>
 
 using Operation = std::function<void(PhpUtility&)>;
 Q_DECLARE_METATYPE(Operation)
@@ -113,7 +117,11 @@ class tst_PhpUtility : public QObject {
     }
 
 private slots:
+    // Lets the event loop run without moving the clock, so that a request not due yet would show.
+    static void settle() { QTest::qWait(50); }
+
     void initTestCase() {
+        Ticker::instance().useVirtualTime();
         QVERIFY(m_server.start());
         GlobalVarContainer::PATH = m_server.baseUrl();
     }
@@ -284,40 +292,96 @@ private slots:
         QCOMPARE(next.heard.size(), 1);
     }
 
-    void aPageIsSentAgainAfterAnInputOutputError_data() {
+    // One fault costs one resend, 1 s later, with a new "ran" and the same form.
+    void startUpRequestsAreSentAgainUntilAnswered_data() {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("mode");
-        QTest::newRow("refused") << "refuse";
-        QTest::newRow("dropped") << "drop";
-        QTest::newRow("server error") << "500";
+        QTest::addColumn<QString>("line");
+        const QList<std::tuple<QString, Operation, QString, QString>> requests{
+            {"page", [](PhpUtility& c) { c.GetPosts(2); }, "wp-api-js.php", "json"},
+            {"likes", [](PhpUtility& c) { c.GetLikes(); }, "likehelper.php", "xml"},
+            {"app variables", [](PhpUtility& c) { c.GetAppVars(); }, "likehelper.php", "xml"}};
+        const QList<std::pair<QString, QString>> faults{{"500", "Error caught: InternalServerError"},
+                                                        {"drop", "Error caught: RemoteHostClosedError"},
+                                                        {"stall", "Error caught: TimeoutError"},
+                                                        {"malformed", "Could not parse the "}};
+        for (const auto& [name, operation, path, kind] : requests)
+            for (const auto& [mode, line] : faults)
+                QTest::addRow("%s, %s", qPrintable(name), qPrintable(mode))
+                    << operation << path << kind << mode << line;
     }
-    void aPageIsSentAgainAfterAnInputOutputError() {
+    void startUpRequestsAreSentAgainUntilAnswered() {
+        QFETCH(Operation, operation);
+        QFETCH(QString, path);
+        QFETCH(QString, kind);
         QFETCH(QString, mode);
-        QVERIFY(m_server.setFault("wp-api-js.php", mode, 0, 6));
+        QFETCH(QString, line);
+        // The network layer sends a dropped request once more by itself.
+        QVERIFY(m_server.setFault(path, mode, 0, mode == "drop" ? 2 : 1));
         LogCapture log;
-        Caller page(client(), LOADED, "json");
-        page.send([](PhpUtility& c) { c.GetPosts(1); });
-        QTRY_COMPARE(page.heard.size(), 1);
-        QVERIFY(page.heard[0].size() > 5);
-        QVERIFY2(log.count("Error caught: ") >= 2, qPrintable(log.lines().join('\n')));
+        Caller caller(client(), LOADED, kind);
+        caller.send(operation);
+        if (mode == "stall") {
+            QTRY_COMPARE(requests(m_server).size(), 1);
+            Ticker::instance().advance(NetworkAccess::STALL_MS);
+        }
+        QTRY_COMPARE(log.count(line), 1);
+        QCOMPARE(log.lines().size(), 1);
+        const int sent = requests(m_server).size();
+        Ticker::instance().advance(ResendDelay::FIRST_MS - 1);
+        settle();
+        QCOMPARE(requests(m_server).size(), sent);
+        QVERIFY(caller.heard.isEmpty());
+        Ticker::instance().advance(1);
+        QTRY_COMPARE(caller.heard.size(), 1);
         const auto logged = requests(m_server);
-        QVERIFY(logged.size() >= 3);
-        for (const auto& request : logged)
-            QCOMPARE(request.fields(), QStringList{"PageNum=1"});
-        QSet<QString> drawn;
-        for (const auto& request : logged)
-            drawn.insert(request.ran);
-        QVERIFY(drawn.size() >= 2); // every resend draws afresh
+        QCOMPARE(logged.size(), sent + 1);
+        QCOMPARE(logged.last().fields(), logged.first().fields());
+        QVERIFY(logged.last().ran != logged.first().ran || logged.first().ran == "0");
     }
 
-    void aPageGoesOnBeingSentUntilTheServerComesBack() {
+    // With the server away, the pauses double from 1 s to at most 30 s, one log line each; the request
+    // ends at the first answer.
+    void resendsArePacedUntilTheServerComesBack() {
         QVERIFY(m_server.setFault("wp-api-js.php", "refuse"));
         LogCapture log;
         Caller page(client(), LOADED, "json");
         page.send([](PhpUtility& c) { c.GetPosts(1); });
-        QTRY_VERIFY(log.count("Error caught: ") >= 10);
+        QTRY_COMPARE(log.count("Error caught: "), 1);
+        const QList<double> pauses{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
+        for (int resend = 1; resend <= pauses.size(); ++resend) {
+            Ticker::instance().advance(pauses[resend - 1] - 1);
+            settle();
+            QCOMPARE(log.count("Error caught: "), resend);
+            Ticker::instance().advance(1);
+            QTRY_COMPARE(log.count("Error caught: "), resend + 1);
+        }
+        QCOMPARE(log.lines().size(), pauses.size() + 1);
         QVERIFY(page.heard.isEmpty());
+
         QVERIFY(m_server.clearFaults());
+        m_server.clearLog();
+        Ticker::instance().advance(ResendDelay::MAX_MS);
         QTRY_COMPARE(page.heard.size(), 1);
+        Ticker::instance().advance(10 * ResendDelay::MAX_MS);
+        settle();
+        QCOMPARE(requests(m_server).size(), 1);
+        QCOMPARE(page.heard.size(), 1);
+    }
+
+    void aClientGoneSendsNothingMore() {
+        QVERIFY(m_server.setFault("likehelper.php", "500"));
+        LogCapture log;
+        Caller likes(client(), LOADED);
+        likes.send([](PhpUtility& c) { c.GetLikes(); });
+        QTRY_COMPARE(log.count("Error caught: "), 1);
+        m_client.reset();
+        Ticker::instance().advance(ResendDelay::MAX_MS);
+        settle();
+        QCOMPARE(requests(m_server).size(), 1);
+        m_client = std::make_unique<PhpUtility>();
     }
 
     void aFailedLikeHelperRequestRaisesNothingAndIsNotSentAgain_data() {
@@ -334,7 +398,10 @@ private slots:
         caller.send([](PhpUtility& c) { c.GetVideoLikes(1); });
         QTRY_COMPARE(log.count("REQUEST FAILED: likehelper.php"), 1);
         QVERIFY(caller.heard.isEmpty());
+        Ticker::instance().advance(ResendDelay::MAX_MS);
+        settle();
         QCOMPARE(log.count("Error caught: "), 0);
+        QVERIFY(caller.heard.isEmpty());
 
         // The same caller asks again once the server answers, and hears that answer alone.
         QVERIFY(m_server.clearFaults());
@@ -342,42 +409,36 @@ private slots:
         QTRY_COMPARE(caller.heard.size(), 1);
     }
 
+    // Outside the start-up chain an answer that does not parse raises nothing and is not asked again.
     void answersThatDoNotParse_data() {
         QTest::addColumn<QString>("mode");
-        QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("raised");
-        QTest::newRow("half a page") << "malformed"
-                                     << "wp-api-js.php" << false;
-        QTest::newRow("empty page") << "empty"
-                                    << "wp-api-js.php" << false;
-        QTest::newRow("half an XML answer") << "malformed"
-                                            << "likehelper.php" << false;
-        QTest::newRow("empty XML answer") << "empty"
-                                          << "likehelper.php" << true;
+        QTest::newRow("half an XML answer") << "malformed" << false;
+        QTest::newRow("empty XML answer") << "empty" << true;
     }
     void answersThatDoNotParse() {
         QFETCH(QString, mode);
-        QFETCH(QString, path);
         QFETCH(bool, raised);
-        const bool page = path == "wp-api-js.php";
-        Caller before(client(), LOADED, page ? "json" : "xml");
-        before.send([page](PhpUtility& c) { page ? c.GetPosts(1) : c.GetLikes(); });
+        Caller before(client(), UPDATED);
+        before.send([](PhpUtility& c) { c.GetVideoLikes(1); });
         QTRY_COMPARE(before.heard.size(), 1);
-        const QJsonValue json = client().myJSON;
         const QString xml = client().myXML.toString();
 
-        QVERIFY(m_server.setFault(path, mode));
+        QVERIFY(m_server.setFault("likehelper.php", mode));
+        m_server.clearLog();
         LogCapture log;
-        Caller caller(client(), LOADED, page ? "json" : "xml");
-        caller.send([page](PhpUtility& c) { page ? c.GetPosts(1) : c.GetLikes(); });
+        Caller caller(client(), UPDATED);
+        caller.send([](PhpUtility& c) { c.GetVideoLikes(1); });
         if (raised) {
             QTRY_COMPARE(caller.heard, QStringList{"data:"});
             return;
         }
-        QTRY_COMPARE(log.count(page ? "Could not parse the JSON" : "Could not parse the XML"), 1);
+        QTRY_COMPARE(log.count("Could not parse the XML: "), 1);
+        Ticker::instance().advance(ResendDelay::MAX_MS);
+        settle();
         QVERIFY(caller.heard.isEmpty());
-        QCOMPARE(client().myJSON, json);
         QCOMPARE(client().myXML.toString(), xml);
+        QCOMPARE(requests(m_server).size(), 1);
     }
 };
 

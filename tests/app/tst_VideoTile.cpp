@@ -91,6 +91,48 @@ private slots:
         QCOMPARE(view->mapRectToParent(view->contentBounds()), shown);
     }
 
+    // The taxonomy grid on 1080 px: tiles 529.2 wide over a 297.675 box.
+    void gridCoverFit_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRectF>("shown");
+        QTest::newRow("4:3: cut at top and bottom") << QSize(360, 270) << QRectF(0, -49.6125, 529.2, 396.9);
+        QTest::newRow("21:9: scaled up, cut at the sides")
+            << QSize(420, 180) << QRectF(-82.6875, 0, 694.575, 297.675);
+        const double upWidth = 1000 * 297.675 / 562;
+        QTest::newRow("less than a pixel low: scaled up")
+            << QSize(1000, 562) << QRectF((529.2 - upWidth) / 2, 0, upWidth, 297.675);
+    }
+    void gridCoverFit() {
+        QFETCH(QSize, picture);
+        QFETCH(QRectF, shown);
+        DisplayNode* view = pictureOf(picture);
+        VideoTile tile(HomeFixture::record(1, "p.jpg"), view, VideoTile::taxonomyGridStyle());
+        QCOMPARE(view->mapRectToParent(view->contentBounds()), shown);
+        QVERIFY(tile.cacheAsBitmap());
+    }
+
+    // A reused tile takes the new record and fits the picture its view holds now; a picture whose
+    // height rounds up to the box's is not scaled up.
+    void refilledTile() {
+        const VideoTile::Style style = VideoTile::taxonomyGridStyle();
+        DisplayNode* view = pictureOf({420, 180});
+        VideoTile tile(HomeFixture::record(1, "p.jpg"), view, style);
+        delete view->childAt(0);
+        view->setScaleXY(1);
+        QImage image(1000, 562, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::blue);
+        new BitmapNode(image, view);
+        const VideoDataPtr next = HomeFixture::record(2, "q.jpg", 0, 0,
+                                                      "A much longer title that wraps "
+                                                      "over two lines of the tile at least");
+        tile.refill(next, style);
+        QCOMPARE(tile.data, next);
+        QCOMPARE(view->mapRectToParent(view->contentBounds()), QRectF(0, 0.1323, 529.2, 297.4104));
+        QCOMPARE(tile.title->textField("title_txt")->htmlText(), VideoTile::titleHtml(next->TITLE, 1080));
+        QCOMPARE(tile.hitArea->height(), tile.title->y() + tile.title->height() + 5);
+        QCOMPARE(tile.hitArea->width(), 529.2);
+    }
+
     void titleAndHitArea() {
         VideoTile tile(HomeFixture::record(7, "p.jpg", 0, 0, "Rock &amp; Roll"), pictureOf({360, 202}),
                        VideoTile::sliderStyle(540));

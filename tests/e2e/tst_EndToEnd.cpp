@@ -40,9 +40,10 @@ class tst_EndToEnd : public QObject {
     // The storage and cache of the home screen's starts.
     QTemporaryDir homeRoot;
 
+    // The store given here is not the server's: the app variables replace it.
     Settings settingsForServer(const QString& rootPath) const {
-        return Settings::load({"zuv", "--path", server.baseUrl(), "--aws", server.videoStoreUrl(), "--probe",
-                               server.probeUrl(), "--root", rootPath, "--size", "540x960"},
+        return Settings::load({"zuv", "--path", server.baseUrl(), "--aws", "http://127.0.0.1:9/video/",
+                               "--probe", server.probeUrl(), "--root", rootPath, "--size", "540x960"},
                               QProcessEnvironment());
     }
     Settings settingsForServer() const { return settingsForServer(root.path()); }
@@ -101,6 +102,33 @@ class tst_EndToEnd : public QObject {
         stage->pointerRelease(from + QPointF(0, dy));
     }
 
+    // The app on the home screen's storage, its home screen complete and the launch picture gone; null
+    // when that does not come.
+    std::unique_ptr<ZuvApplication> startAtTheCompleteHome() {
+        resetGlobalState();
+        auto app = std::make_unique<ZuvApplication>(settingsForServer(homeRoot.path()));
+        app->show();
+        const bool started = runUntil([] { return home() && !home()->CONTENT_LOADING; }) &&
+                             runUntil([&] { return app->main()->launchImage()->parentNode() == nullptr; });
+        return started ? std::move(app) : nullptr;
+    }
+
+    // Drags the home screen up until its end shows.
+    void scrollToTheEnd(Stage* stage) {
+        for (int i = 0; i < 10; ++i) {
+            drag(stage, QPointF(270, 800), -600, 10);
+            frames(150);
+        }
+    }
+
+    static void pressBack(Stage* stage) {
+        Header* header = GlobalVarContainer::MAIN_INTERFACE->header;
+        const QPointF at = header->btnBack->mapToScene(centreOf(header->btnBack));
+        stage->pointerPress(at);
+        stage->pointerRelease(at);
+        QCoreApplication::processEvents();
+    }
+
 private slots:
     void initTestCase() {
         ticker.useVirtualTime();
@@ -123,7 +151,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(GlobalVarContainer::MAIN_INTERFACE != nullptr, 20000);
         QCOMPARE(GlobalVarContainer::VIDEOS.size(), 321);
-        QVERIFY(GlobalVarContainer::AWS.startsWith(server.baseUrl()));
+        QCOMPARE(GlobalVarContainer::AWS, server.videoStoreUrl());
 
         QStringList requests;
         for (const QString& line : server.requestLog()) {
@@ -191,12 +219,9 @@ private slots:
 
     // Drag and throw move the content; taps open the stand-in screens through the switcher.
     void scrollsTheHomeScreenAndOpensScreensOnTaps() {
-        resetGlobalState();
-        ZuvApplication app(settingsForServer(homeRoot.path()));
-        app.show();
-        QVERIFY(runUntil([] { return home() && !home()->CONTENT_LOADING; }));
-        QVERIFY(runUntil([&] { return app.main()->launchImage()->parentNode() == nullptr; }));
-        Stage* stage = app.stage();
+        const std::unique_ptr<ZuvApplication> app = startAtTheCompleteHome();
+        QVERIFY(app);
+        Stage* stage = app->stage();
         MainInterface* ui = GlobalVarContainer::MAIN_INTERFACE;
         HomeScreen* screen = home();
 
@@ -216,9 +241,7 @@ private slots:
         QCOMPARE(ui->vidScreen->VD, tile->data);
         QVERIFY(!screen->isOnStage());
         QVERIFY(ui->header->btnBack->isVisible());
-        stage->pointerPress(ui->header->btnBack->mapToScene(centreOf(ui->header->btnBack)));
-        stage->pointerRelease(ui->header->btnBack->mapToScene(centreOf(ui->header->btnBack)));
-        QCoreApplication::processEvents();
+        pressBack(stage);
         QVERIFY(screen->isOnStage());
 
         // A drag up moves the content with the pointer; the release throws it further.
@@ -233,10 +256,7 @@ private slots:
         saveScreenshot(stage, "home-scrolled");
 
         // Down to the end: the last category tile opens its taxonomy screen.
-        for (int i = 0; i < 10; ++i) {
-            drag(stage, from, -600, 10);
-            frames(150);
-        }
+        scrollToTheEnd(stage);
         Symbol* category = screen->categories->tiles.last();
         const QPointF at = category->mapToScene(centreOf(category));
         QVERIFY(at.y() > 0 && at.y() < stage->stageHeight());
@@ -244,6 +264,87 @@ private slots:
         tap(stage, category, centreOf(category));
         QVERIFY(ui->taxScreen != nullptr);
         QCOMPARE(ui->taxScreen->taxonomy->TITLE, GlobalVarContainer::SEGMENTS.last().Title);
+    }
+
+    // A category tile opens the category's paged grid; a video opened from page 2 returns to page 2
+    // where it was scrolled. A segment block's view-all opens the segment's grid.
+    void pagesThroughATaxonomyAndKeepsItsPlaceUnderAVideo() {
+        const std::unique_ptr<ZuvApplication> app = startAtTheCompleteHome();
+        QVERIFY(app);
+        Stage* stage = app->stage();
+        MainInterface* ui = GlobalVarContainer::MAIN_INTERFACE;
+        scrollToTheEnd(stage);
+        Symbol* category = home()->categories->tiles.first();
+        tap(stage, category, centreOf(category));
+        TaxonomyScreen* screen = ui->taxScreen;
+        QVERIFY(screen != nullptr);
+        QVERIFY(screen->TOTAL_IMAGES > 30);
+        frames(2);
+        saveScreenshot(stage, "taxonomy-loading");
+        QVERIFY(runUntil([&] { return !screen->isLoading(); }));
+        QCOMPARE(screen->activeArray.size(), 30);
+        frames(2);
+        saveScreenshot(stage, "taxonomy");
+
+        const auto turnTo = [&](int page) {
+            tap(stage, screen->pBtnArray.at(page - 1), centreOf(screen->pBtnArray.at(page - 1)));
+            return runUntil([&] { return !screen->isLoading(); });
+        };
+        QVERIFY(turnTo(2));
+        QCOMPARE(screen->activeArray.size(), screen->TOTAL_IMAGES - 30);
+        QCOMPARE(screen->activeArray.first()->data, screen->videos.at(30));
+        frames(2);
+        saveScreenshot(stage, "taxonomy-page2");
+        QVERIFY(turnTo(1));
+        QCOMPARE(screen->activeArray.first()->data, screen->videos.at(0));
+        QVERIFY(turnTo(2));
+
+        drag(stage, QPointF(270, 700), -150, 10);
+        frames(200);
+        const double scrolled = screen->content->y();
+        QVERIFY(scrolled < -100);
+        // The first tile whose middle shows below the header.
+        VideoTile* tile =
+            *std::find_if(screen->activeArray.begin(), screen->activeArray.end(), [](VideoTile* t) {
+                return t->mapToScene(centreOf(t)).y() > GlobalVarContainer::HEADER_HEIGHT + 50;
+            });
+        tap(stage, tile, centreOf(tile));
+        QVERIFY(ui->vidScreen != nullptr);
+        QCOMPARE(ui->vidScreen->VD, tile->data);
+        QVERIFY(!screen->isOnStage());
+        frames(2);
+        saveScreenshot(stage, "taxonomy-video");
+        pressBack(stage);
+        QVERIFY(ui->vidScreen == nullptr);
+        QCOMPARE(ui->taxScreen, screen);
+        QVERIFY(screen->isOnStage());
+        QCOMPARE(screen->CURR_PAGE, 2);
+        QCOMPARE(screen->content->y(), scrolled);
+        frames(2);
+        saveScreenshot(stage, "taxonomy-back");
+
+        // Home, and up to a segment block: its view-all opens the segment.
+        pressBack(stage);
+        QVERIFY(ui->taxScreen == nullptr);
+        for (int i = 0; i < 12; ++i) {
+            drag(stage, QPointF(270, 300), 600, 10);
+            frames(150);
+        }
+        SegmentsSection* segments = home()->segments;
+        DisplayNode* viewAll = nullptr;
+        for (int i = 0; i < segments->numChildren() && !viewAll; ++i)
+            if (auto* symbol = qobject_cast<Symbol*>(segments->childAt(i));
+                symbol && symbol->symbolName() == "BtnViewAll")
+                viewAll = symbol;
+        QVERIFY(viewAll != nullptr);
+        drag(stage, QPointF(270, 800), 400 - viewAll->mapToScene(centreOf(viewAll)).y(), 10);
+        frames(200);
+        tap(stage, viewAll, centreOf(viewAll));
+        QVERIFY(ui->taxScreen != nullptr);
+        QCOMPARE(ui->taxScreen->taxonomy, segments->segmentsArray.at(1));
+        QVERIFY(runUntil([&] { return !ui->taxScreen->isLoading(); }));
+        frames(2);
+        saveScreenshot(stage, "taxonomy-segment");
     }
 };
 

@@ -184,6 +184,18 @@ private slots:
         QTest::newRow("download notice")
             << "DownloadMessenger" << QSizeF(500, 80) << QStringList{"title_txt"};
         QTest::newRow("debug line") << "TraceText" << QSizeF(540, 24) << QStringList{"title_txt"};
+        QTest::newRow("page button") << "PageButton" << QSizeF(34, 34) << QStringList{"title_txt"};
+        QTest::newRow("page-button row") << "PageButtonHolder" << QSizeF(60, 34) << QStringList{"title_txt"};
+    }
+
+    // A text field shows the text its art gives until the code sets another.
+    void fieldsShowTheTextOfTheirArt() {
+        SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
+        std::unique_ptr<Symbol> row(Symbol::create("PageButtonHolder"));
+        QCOMPARE(row->textField("title_txt")->text(), QString("Page"));
+        std::unique_ptr<Symbol> button(Symbol::create("PageButton"));
+        QCOMPARE(button->textField("title_txt")->text(), QString());
+        QCOMPARE(button->totalFrames(), 2);
     }
 
     void packagedArt() {

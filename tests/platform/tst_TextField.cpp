@@ -151,6 +151,26 @@ private slots:
                                        QString::fromUcs4(U"\U0001F600"), "<", "3"}));
     }
 
+    // Only what the reader sees changes case: tags, attribute values and entities keep working.
+    void upperCaseChangesOnlyVisibleCharacters_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("upper");
+        QTest::newRow("plain") << "Rock and roll"
+                               << "ROCK AND ROLL";
+        QTest::newRow("entities") << "Caf&eacute; &amp; bar&#x2019;s"
+                                  << QString::fromUtf8("CAF\u00c9 &amp; BAR&#x2019;S");
+        QTest::newRow("markup") << "<font color='#00ff00'>a</font><br/>b"
+                                << "<font color='#00ff00'>A</font><br/>B";
+        QTest::newRow("a lower-case letter that grows") << QString::fromUtf8("stra\u00dfe") << "STRASSE";
+        QTest::newRow("an escaped tag is text") << "&lt;b&gt;x"
+                                                << "&lt;B&gt;X";
+    }
+    void upperCaseChangesOnlyVisibleCharacters() {
+        QFETCH(QString, html);
+        QFETCH(QString, upper);
+        QCOMPARE(HtmlSubset::upperCase(html), upper);
+    }
+
     void boldItalicAndNonBreakingSpace() {
         TextField field;
         field.setHtmlText("<b>a</b><i>b</i>c&nbsp;d");

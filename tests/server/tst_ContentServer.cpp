@@ -106,6 +106,8 @@ private slots:
     void faultsThatCutTheConnection_data();
     void faultsThatCutTheConnection();
     void faultCountsPatternsAndClearing();
+    void aFaultCanAskForAFormField();
+    void controlChangesTheCatalogueAndTheAppVariables();
     void dropAfterCutsTheTransfer();
     void throttleSendsInSteps();
     void stallHoldsTheRequestUntilCleared();
@@ -622,6 +624,30 @@ void TestContentServer::faultCountsPatternsAndClearing() {
     QCOMPARE(get(server_->probeUrl()).status, 200);
 }
 
+void TestContentServer::aFaultCanAskForAFormField() {
+    QVERIFY(server_->setFault("likehelper.php", "500", 0, 1, "ui=getappvars"));
+    QCOMPARE(post("likehelper.php", "ui=getlikes&UID=1").status, 200);
+    QCOMPARE(post("likehelper.php", "ui=getappvars").status, 500);
+    QCOMPARE(post("likehelper.php", "ui=getappvars").status, 200);
+}
+
+void TestContentServer::controlChangesTheCatalogueAndTheAppVariables() {
+    const int size = json("taxonomy-api.php").at(0).toInt();
+    QVERIFY(server_->setCatalogue("1e9", false));
+    QCOMPARE(json("taxonomy-api.php").at(0).toDouble(), 1e9);
+    QCOMPARE(json("wp-api-js.php", "PageNum=1"), QJsonArray());
+    QVERIFY(server_->setCatalogue("", true));
+    QCOMPARE(json("taxonomy-api.php").at(0).toInt(), size);
+    QCOMPARE(json("wp-api-js.php", "PageNum=1").size(), 100);
+
+    QVERIFY(server_->setAppVarsStore("http://127.0.0.1:1/elsewhere/"));
+    QCOMPARE(xmlResult(post("likehelper.php", "ui=getappvars").body).children,
+             QStringList{"path=http://127.0.0.1:1/elsewhere/"});
+    QVERIFY(server_->setAppVarsStore(""));
+    QCOMPARE(xmlResult(post("likehelper.php", "ui=getappvars").body).children,
+             QStringList{"path=" + server_->videoStoreUrl()});
+}
+
 void TestContentServer::dropAfterCutsTheTransfer() {
     const QString address = server_->videoStoreUrl() + "clip1.mp4";
     const QByteArray file = get(address).body;
@@ -717,11 +743,11 @@ void TestContentServer::stopEndsStalledAndIdleConnections() {
 }
 
 void TestContentServer::controlRejectsBadFaults() {
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("control request"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("request \"/__control\""));
     QVERIFY(!server_->setFault("likehelper.php", "explode"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("control request"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("request \"/__control\""));
     QVERIFY(!server_->setFault("likehelper.php", "throttle", 0));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("control request"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("request \"/__control\""));
     QVERIFY(!server_->setFault("likehelper.php", "500", 0, 0));
     QCOMPARE(post("likehelper.php", "ui=gettrending").status, 200);
 }

@@ -4,15 +4,7 @@
 
 // Puts the catalogue values back to their start.
 inline void clearCatalogue() {
-    using G = GlobalVarContainer;
-    G::TOTAL_POSTS = 0;
-    G::CATEGORIES.clear();
-    G::SEGMENTS.clear();
-    G::TAGS.clear();
-    G::VIDEOS.clear();
-    G::FEATURED_VIDEOS.clear();
-    G::LIKES.clear();
-    G::LIKED_VIDEOS.clear();
+    GlobalVarContainer::ClearCatalogue();
 }
 
 // Puts the process-wide state of a run back to its start: no service objects, the catalogue and the

@@ -145,11 +145,11 @@ void ContentServerFixture::clearLog() {
     }
 }
 
-bool ContentServerFixture::setFault(const QString& pathPattern, const QString& mode, qint64 value,
-                                    int count) {
+bool ContentServerFixture::setFault(const QString& pathPattern, const QString& mode, qint64 value, int count,
+                                    const QString& field) {
     return control("action=fault&" + formField("pattern", pathPattern) + "&" + formField("mode", mode) + "&" +
                    formField("value", QString::number(value)) + "&" +
-                   formField("count", QString::number(count)));
+                   formField("count", QString::number(count)) + "&" + formField("field", field));
 }
 
 bool ContentServerFixture::clearFaults() {
@@ -160,7 +160,16 @@ bool ContentServerFixture::setProbe(bool on) {
     return control(on ? "action=probe&on=1" : "action=probe&on=0");
 }
 
-bool ContentServerFixture::control(const QByteArray& form) {
+bool ContentServerFixture::setCatalogue(const QString& totalJson, bool records) {
+    return control("action=catalogue&" + formField("total", totalJson) +
+                   (records ? "&records=1" : "&records=0"));
+}
+
+bool ContentServerFixture::setAppVarsStore(const QString& url) {
+    return control("action=appvars&" + formField("path", url));
+}
+
+bool ContentServerFixture::post(const QString& path, const QByteArray& form) {
     const QUrl base(baseUrl_);
     if (!base.isValid() || base.port() <= 0) {
         qWarning() << "ContentServerFixture: the server is not running";
@@ -173,7 +182,7 @@ bool ContentServerFixture::control(const QByteArray& form) {
         qWarning() << "ContentServerFixture: cannot reach the server:" << socket.errorString();
         return false;
     }
-    socket.write("POST /__control HTTP/1.1\r\nHost: " + base.authority().toUtf8() +
+    socket.write("POST " + path.toUtf8() + " HTTP/1.1\r\nHost: " + base.authority().toUtf8() +
                  "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                  QByteArray::number(form.size()) + "\r\nConnection: close\r\n\r\n" + form);
     QByteArray answer;
@@ -182,7 +191,7 @@ bool ContentServerFixture::control(const QByteArray& form) {
     }
     answer += socket.readAll();
     if (!answer.startsWith("HTTP/1.1 200")) {
-        qWarning() << "ContentServerFixture: control request" << form << "answered" << answer;
+        qWarning() << "ContentServerFixture: request" << path << form << "answered" << answer;
         return false;
     }
     return true;

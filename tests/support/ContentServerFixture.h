@@ -22,7 +22,8 @@ class QTemporaryDir;
 //
 // Faults: pathPattern is matched against the request path without its leading "/" ("likehelper.php",
 // "video/clip1_low.mp4"): a glob when it holds *, ? or [ ("wp-content/uploads/*.png", "*"), else a
-// prefix ("video/"). The newest matching fault wins; count -1 holds until clearFaults(). "refuse" resets
+// prefix ("video/"); field, when given, is a form field "key=value" the request must carry too
+// ("ui=getappvars"). The newest matching fault wins; count -1 holds until clearFaults(). "refuse" resets
 // the connection and "drop" closes it, both without answering; "stall" sends nothing and holds the
 // request until clearFaults() or stop(), which close its connection unanswered; "malformed" answers
 // the first half of the body; "dropafter" sends value bytes of the body (of the range asked for) and
@@ -50,13 +51,21 @@ public:
     void clearLog();
     // mode: "refuse", "drop", "500", "404", "stall", "throttle", "malformed", "empty", "dropafter";
     // value: bytes per second for throttle, bytes for dropafter; count: -1 until cleared.
-    bool setFault(const QString& pathPattern, const QString& mode, qint64 value = 0, int count = -1);
+    bool setFault(const QString& pathPattern, const QString& mode, qint64 value = 0, int count = -1,
+                  const QString& field = QString());
     bool clearFaults();
     bool setProbe(bool on);
+    // What the taxonomy list announces as the catalogue size, as JSON ("1e9"; empty: the real size), and
+    // whether the pages hold their records (else every page is an empty list).
+    bool setCatalogue(const QString& totalJson, bool records = true);
+    // The store address the app variables give; empty: the server's own, videoStoreUrl().
+    bool setAppVarsStore(const QString& url);
+    // Posts a form to the server, as the app would, and waits for an answer 200.
+    bool post(const QString& path, const QByteArray& form);
 
 private:
     bool launch(const QString& dataDir, int port = 0);
-    bool control(const QByteArray& form);
+    bool control(const QByteArray& form) { return post("/__control", form); }
     QString logPath() const;
 
     std::unique_ptr<QProcess> process_;

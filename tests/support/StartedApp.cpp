@@ -23,6 +23,8 @@
 namespace {
 constexpr int ANSWER_WAIT_MS = 20000;
 constexpr double STEP_MS = 100;
+constexpr double WAIT_STEP_MS = 250;
+constexpr int ANSWER_STEP_MS = 10;
 } // namespace
 
 StartedApp::StartedApp(const QString& runtime, const QString& path, const QString& probe,
@@ -81,6 +83,18 @@ bool StartedApp::advance(double ms) {
         const bool pollDue =
             m_reports > 0 && ticker.now() >= m_lastReportAt + ConnectionMonitor::POLL_INTERVAL_MS;
         if (pollDue && !waitForReport())
+            return false;
+    }
+    return true;
+}
+
+bool StartedApp::advanceUntilInterface(double ms) {
+    const double end = Ticker::instance().now() + ms;
+    while (!GlobalVarContainer::MAIN_INTERFACE) {
+        if (Ticker::instance().now() >= end)
+            return false;
+        QTest::qWait(ANSWER_STEP_MS);
+        if (!GlobalVarContainer::MAIN_INTERFACE && !advance(WAIT_STEP_MS))
             return false;
     }
     return true;

@@ -29,6 +29,9 @@ public:
     // the report.
     bool askProbeNow();
     bool advance(double ms);
+    // Moves the clock on, letting answers in between its steps, until an interface exists; false when
+    // none does after ms of the clock. Resends paced on the clock go out meanwhile.
+    bool advanceUntilInterface(double ms);
 
 private:
     void watchReports();

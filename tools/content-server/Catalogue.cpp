@@ -131,9 +131,10 @@ const Catalogue::Post* Catalogue::find(std::int64_t id) const {
     return it == posts_.end() ? nullptr : &*it;
 }
 
-std::string Catalogue::taxonomyJson(const std::string& baseUrl) const {
-    return "[" + std::to_string(size()) + "," + termsJson(categories_, baseUrl) + "," +
-           termsJson(segments_, baseUrl) + "," + termsJson(tags_, baseUrl) + "]";
+std::string Catalogue::taxonomyJson(const std::string& baseUrl, const std::string& sizeJson) const {
+    return "[" + (sizeJson.empty() ? std::to_string(size()) : sizeJson) + "," +
+           termsJson(categories_, baseUrl) + "," + termsJson(segments_, baseUrl) + "," +
+           termsJson(tags_, baseUrl) + "]";
 }
 
 std::string Catalogue::termsJson(const std::vector<Term>& terms, const std::string& baseUrl) {

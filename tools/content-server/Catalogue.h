@@ -43,8 +43,9 @@ public:
     const std::vector<std::int64_t>& trending() const { return trending_; }
     const Post* find(std::int64_t id) const;
 
-    // [size, categories, segments, tags]; picture addresses are absolute, on baseUrl.
-    std::string taxonomyJson(const std::string& baseUrl) const;
+    // [size, categories, segments, tags]; picture addresses are absolute, on baseUrl. sizeJson, when not
+    // empty, is sent in place of the size.
+    std::string taxonomyJson(const std::string& baseUrl, const std::string& sizeJson = {}) const;
     // The records of one page (counted from 1); an empty list past the last page.
     std::string pageJson(std::int64_t page, const std::string& baseUrl) const;
 

@@ -144,7 +144,7 @@ void ContentServer::handle(const httplib::Request& request, httplib::Response& r
                              form](int status, std::int64_t bytes) {
         log_.write(method, target, form, status, bytes);
     };
-    const std::optional<Fault> fault = faults_.take(request.path);
+    const std::optional<Fault> fault = faults_.take(request.path, form);
     if (fault && !fault->answers()) {
         withhold(request, response, *fault, logLine);
         return;
@@ -183,8 +183,15 @@ Reply ContentServer::controlReply(const FormData& form) {
         probeOn_ = on == "1";
         return Reply::text(200, "ok");
     }
+    if (action == "catalogue") {
+        return catalogueControl(form);
+    }
+    if (action == "appvars") {
+        answers_.setVideoStore(form.value("path").value_or(""));
+        return Reply::text(200, "ok");
+    }
     if (action != "fault") {
-        return Reply::text(400, "action must be fault, clear or probe");
+        return Reply::text(400, "action must be fault, clear, probe, catalogue or appvars");
     }
     const auto pattern = form.value("pattern");
     const auto mode = Fault::modeNamed(form.value("mode").value_or(""));
@@ -199,7 +206,17 @@ Reply ContentServer::controlReply(const FormData& form) {
     if (!count || *count == 0 || *count < -1 || *count > std::numeric_limits<int>::max()) {
         return Reply::text(400, "count must be -1 or above 0");
     }
-    faults_.add(*pattern, Fault{*mode, *value}, static_cast<int>(*count));
+    faults_.add(*pattern, form.value("field").value_or(""), Fault{*mode, *value}, static_cast<int>(*count));
+    return Reply::text(200, "ok");
+}
+
+Reply ContentServer::catalogueControl(const FormData& form) {
+    const std::string records = form.value("records").value_or("1");
+    if (records != "1" && records != "0") {
+        return Reply::text(400, "records must be 1 or 0");
+    }
+    answers_.setAnnouncedSize(form.value("total").value_or(""));
+    answers_.setRecords(records == "1");
     return Reply::text(200, "ok");
 }
 
@@ -208,13 +225,13 @@ Reply ContentServer::answer(const httplib::Request& request, const FormData& for
     const bool get = request.method == "GET" || request.method == "HEAD";
     const bool post = request.method == "POST";
     if (path == "/taxonomy-api.php") {
-        return get ? Reply::json(catalogue_.taxonomyJson(baseUrl_)) : wrongMethod;
+        return get ? Reply::json(catalogue_.taxonomyJson(baseUrl_, answers_.announcedSize())) : wrongMethod;
     }
     if (path == "/wp-api-js.php") {
         return post ? page(form) : wrongMethod;
     }
     if (path == "/likehelper.php") {
-        return post ? likeHelper_->answer(form) : wrongMethod;
+        return post ? likeHelper_->answer(form, answers_.videoStore()) : wrongMethod;
     }
     if (path == "/sendmail.php") {
         return post ? sendMail(form) : wrongMethod;
@@ -239,7 +256,7 @@ Reply ContentServer::page(const FormData& form) const {
     if (!page) {
         return Reply::text(400, "PageNum must be a whole number");
     }
-    return Reply::json(catalogue_.pageJson(*page, baseUrl_));
+    return Reply::json(answers_.records() ? catalogue_.pageJson(*page, baseUrl_) : "[]");
 }
 
 Reply ContentServer::sendMail(const FormData& form) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnswerSettings.h"
 #include "Catalogue.h"
 #include "ClientConnections.h"
 #include "Database.h"
@@ -26,7 +27,7 @@ class FormData;
 
 // The sample content server on 127.0.0.1: the catalogue endpoints, the like helper, the mail form, the
 // pictures, the video store, the reachability probe, and the control endpoint through which tests set
-// faults and switch the probe.
+// faults, switch the probe and change what the catalogue and the app variables answer.
 class ContentServer {
 public:
     explicit ContentServer(ServerOptions options);
@@ -49,6 +50,7 @@ private:
     void handle(const httplib::Request& request, httplib::Response& response);
     void control(const httplib::Request& request, httplib::Response& response);
     Reply controlReply(const FormData& form);
+    Reply catalogueControl(const FormData& form);
     Reply answer(const httplib::Request& request, const FormData& form);
     Reply page(const FormData& form) const;
     Reply sendMail(const FormData& form);
@@ -69,6 +71,7 @@ private:
     MailStore mails_;
     MediaStore media_;
     FaultInjector faults_;
+    AnswerSettings answers_;
     RequestLog log_;
     std::unique_ptr<LikeHelper> likeHelper_;
     std::unique_ptr<ClientConnections> connections_;

@@ -1,10 +1,12 @@
 #include "FaultInjector.h"
 
+#include "FormData.h"
+
 #include <fnmatch.h>
 
-void FaultInjector::add(const std::string& pattern, Fault fault, int count) {
+void FaultInjector::add(const std::string& pattern, const std::string& field, Fault fault, int count) {
     std::lock_guard lock(mutex_);
-    rules_.push_back({normalized(pattern), fault, count});
+    rules_.push_back({normalized(pattern), field, fault, count});
 }
 
 void FaultInjector::clear() {
@@ -16,11 +18,11 @@ void FaultInjector::clear() {
     changed_.notify_all();
 }
 
-std::optional<Fault> FaultInjector::take(const std::string& path) {
+std::optional<Fault> FaultInjector::take(const std::string& path, const FormData& form) {
     std::lock_guard lock(mutex_);
     const std::string target = normalized(path);
     for (auto rule = rules_.rbegin(); rule != rules_.rend(); ++rule) {
-        if (!matches(rule->pattern, target)) {
+        if (!matches(rule->pattern, target) || !carries(form, rule->field)) {
             continue;
         }
         const Fault fault = rule->fault;
@@ -65,4 +67,13 @@ bool FaultInjector::matches(const std::string& pattern, const std::string& path)
         return fnmatch(pattern.c_str(), path.c_str(), 0) == 0;
     }
     return path.rfind(pattern, 0) == 0;
+}
+
+bool FaultInjector::carries(const FormData& form, const std::string& field) {
+    if (field.empty()) {
+        return true;
+    }
+    const std::size_t equals = field.find('=');
+    return form.value(field.substr(0, equals)) ==
+           (equals == std::string::npos ? std::string() : field.substr(equals + 1));
 }

@@ -17,13 +17,13 @@ const Reply noVideoId = Reply::text(400, "ID must be a whole number");
 LikeHelper::LikeHelper(LikeStore& likes, const Catalogue& catalogue, std::string videoStoreUrl)
     : likes_(likes), catalogue_(catalogue), videoStoreUrl_(std::move(videoStoreUrl)) {}
 
-Reply LikeHelper::answer(const FormData& form) {
+Reply LikeHelper::answer(const FormData& form, const std::string& videoStore) {
     const std::string ui = form.value("ui").value_or("");
     if (ui == "getlikes") {
         return likes(form);
     }
     if (ui == "getappvars") {
-        return appVars();
+        return appVars(videoStore);
     }
     if (ui == "gettrending") {
         return trending();
@@ -52,8 +52,9 @@ Reply LikeHelper::likes(const FormData& form) {
     return Reply::xml(content);
 }
 
-Reply LikeHelper::appVars() const {
-    return Reply::xml("<path>" + Markup::xmlText(videoStoreUrl_) + "</path>");
+Reply LikeHelper::appVars(const std::string& videoStore) const {
+    return Reply::xml("<path>" + Markup::xmlText(videoStore.empty() ? videoStoreUrl_ : videoStore) +
+                      "</path>");
 }
 
 Reply LikeHelper::trending() const {

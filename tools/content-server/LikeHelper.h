@@ -15,11 +15,12 @@ class LikeHelper {
 public:
     LikeHelper(LikeStore& likes, const Catalogue& catalogue, std::string videoStoreUrl);
 
-    Reply answer(const FormData& form);
+    // videoStore: the store address the app variables give, the server's own when empty.
+    Reply answer(const FormData& form, const std::string& videoStore = {});
 
 private:
     Reply likes(const FormData& form);
-    Reply appVars() const;
+    Reply appVars(const std::string& videoStore) const;
     Reply trending() const;
     Reply likeCount(const FormData& form);
     Reply trackViews(const FormData& form);

@@ -27,8 +27,7 @@ constexpr double TOGGLE_SHARE_X = 0.9;
 constexpr double TOGGLE_HEIGHT_SHARE = 1.0 / 30;
 constexpr double DIALOG_SHARE = 0.8;
 constexpr double DIALOG_X_SHARE = 0.1;
-// A line of text with no back.
-constexpr int LABEL_FRAME = 3;
+constexpr int LABEL_FRAME = 1;
 constexpr double NOTICE_FADE_SECONDS = 1;
 const QString LABEL_FIELD = QStringLiteral("title_txt");
 const QString UPLOADS = QStringLiteral("wp-content/uploads/");

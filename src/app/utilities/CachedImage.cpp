@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 
@@ -59,18 +58,16 @@ void CachedImage::readCacheFile(const QString& file, const QString& s) {
 
 void CachedImage::download(const QString& s) {
     m_address = s;
-    m_reply = NetworkAccess::manager().get(QNetworkRequest(QUrl(s)));
+    m_reply = NetworkAccess::get(QUrl(s));
     QNetworkReply* reply = m_reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this] { m_stall.heard(); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onDownloaded(reply); });
-    m_stall.start();
 }
 
 void CachedImage::onDownloaded(QNetworkReply* reply) {
-    m_stall.stop();
     reply->deleteLater();
     m_reply = nullptr;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (NetworkAccess::errorOf(reply) != QNetworkReply::NoError) {
+        qInfo().noquote() << "PICTURE NOT RECEIVED: " + m_address + ": " + NetworkAccess::errorTextOf(reply);
         onIOError();
         return;
     }
@@ -83,12 +80,6 @@ void CachedImage::onDownloaded(QNetworkReply* reply) {
         else
             showDownloaded(image);
     });
-}
-
-void CachedImage::onStalled() {
-    qInfo().noquote() << "NOTHING RECEIVED FOR " + QString::number(STALL_MS / 1000) + " s: " + m_address;
-    stopLoading();
-    onIOError();
 }
 
 void CachedImage::onIOError() {
@@ -161,7 +152,6 @@ void CachedImage::DestroyBitmap() {
 
 void CachedImage::stopLoading() {
     ++m_load;
-    m_stall.stop();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/DisplayNode.h"
-#include "platform/StallTimeout.h"
 
 #include <QImage>
 #include <QPointer>
@@ -12,8 +11,8 @@ class QNetworkReply;
 
 // A picture view with a disk cache, for the thumbnails and category pictures of the content server.
 // A picture found in the cache is read with no request; otherwise it is downloaded (7 tries in all,
-// then the packaged "no_image.png"; a transfer that receives nothing for STALL_MS on the ticker's clock
-// counts as failed), and a reduced copy flattened on white is queued with Main for the
+// then the packaged "no_image.png"; a transfer that stalls counts as failed, see NetworkAccess), and a
+// reduced copy flattened on white is queued with Main for the
 // image worker to write into the cache. Raises "Loaded_Image_Complete" once the view holds a picture,
 // at most 360 pixels wide in its own coordinates; never during the call that asks for it.
 class CachedImage : public DisplayNode {
@@ -21,7 +20,6 @@ class CachedImage : public DisplayNode {
 public:
     static constexpr int MAX_WIDTH = 360;
     static constexpr int TRIES = 7;
-    static constexpr double STALL_MS = 10000;
 
     CachedImage();
     // A load still under way is dropped, its request aborted.
@@ -41,7 +39,6 @@ private:
     void readCacheFile(const QString& file, const QString& s);
     void download(const QString& s);
     void onDownloaded(QNetworkReply* reply);
-    void onStalled();
     void onIOError();
     void loadFallback();
     void showDownloaded(const QImage& image);
@@ -55,7 +52,6 @@ private:
     // Tells the answers of the current load from those of one dropped since.
     quint64 m_load = 0;
     QPointer<QNetworkReply> m_reply;
-    StallTimeout m_stall{STALL_MS, [this] { onStalled(); }};
     DisplayNode* m_holder = nullptr;
     BitmapNode* m_picture = nullptr;
 };

@@ -4,9 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <filesystem>
 #include <system_error>
@@ -18,10 +16,7 @@ std::filesystem::path fsPath(const QString& path) {
 } // namespace
 
 DownloadTransfer::DownloadTransfer(const QUrl& url, const QString& target, QObject* parent)
-    : QObject(parent), m_url(url), m_target(target), m_part(target + PART_SUFFIX),
-      m_stall(STALL_TIMEOUT_MS, [this] {
-          end(false, QStringLiteral("nothing received for %1 s").arg(STALL_TIMEOUT_MS / 1000));
-      }) {}
+    : QObject(parent), m_url(url), m_target(target), m_part(target + PART_SUFFIX) {}
 
 DownloadTransfer::~DownloadTransfer() {
     if (m_ended)
@@ -38,12 +33,11 @@ void DownloadTransfer::start() {
         QTimer::singleShot(0, this, [this, error] { end(false, error); });
         return;
     }
-    m_reply = NetworkAccess::manager().get(QNetworkRequest(m_url));
+    m_reply = NetworkAccess::get(m_url);
     m_reply->setReadBufferSize(READ_BUFFER_BYTES);
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &DownloadTransfer::progress);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadTransfer::onReplyFinished);
-    m_stall.start();
 }
 
 void DownloadTransfer::onReadyRead() {
@@ -53,8 +47,8 @@ void DownloadTransfer::onReadyRead() {
 }
 
 void DownloadTransfer::onReplyFinished() {
-    if (m_reply->error() != QNetworkReply::NoError) {
-        end(false, m_reply->errorString());
+    if (NetworkAccess::errorOf(m_reply) != QNetworkReply::NoError) {
+        end(false, NetworkAccess::errorTextOf(m_reply));
         return;
     }
     QString error;
@@ -72,7 +66,6 @@ bool DownloadTransfer::writeAvailable() {
     const QByteArray chunk = m_reply->readAll();
     if (chunk.isEmpty())
         return true;
-    m_stall.heard();
     m_received += chunk.size();
     return m_part.write(chunk) == chunk.size();
 }
@@ -113,7 +106,6 @@ void DownloadTransfer::end(bool ok, const QString& error) {
 }
 
 void DownloadTransfer::dropReply() {
-    m_stall.stop();
     if (!m_reply)
         return;
     disconnect(m_reply, nullptr, this, nullptr);

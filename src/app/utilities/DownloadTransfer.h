@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/StallTimeout.h"
-
 #include <QFile>
 #include <QObject>
 #include <QUrl>
@@ -10,13 +8,12 @@ class QNetworkReply;
 
 // One GET whose answer goes, as it arrives, into "<target>.part" beside the target, renamed over the
 // target once the whole answer is in: the target appears only complete, and memory stays flat whatever
-// the size. A transfer that receives nothing for STALL_TIMEOUT_MS on the ticker's clock fails.
+// the size. A transfer that stalls fails (see NetworkAccess).
 // finished comes once, through the event loop, never during start(). A failed or abandoned transfer
 // leaves no part file and the target as it was.
 class DownloadTransfer : public QObject {
     Q_OBJECT
 public:
-    static constexpr double STALL_TIMEOUT_MS = 30000;
     static inline const QString PART_SUFFIX = QStringLiteral(".part");
 
     DownloadTransfer(const QUrl& url, const QString& target, QObject* parent = nullptr);
@@ -47,7 +44,6 @@ private:
     QString m_target;
     QFile m_part;
     QNetworkReply* m_reply = nullptr;
-    StallTimeout m_stall;
     qint64 m_received = 0;
     bool m_madeTarget = false;
     bool m_ended = false;

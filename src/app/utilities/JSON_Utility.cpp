@@ -5,20 +5,19 @@
 #include "utilities/NetworkAccess.h"
 
 #include <QDebug>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 void JSON_Utility::LoadJSON(const QString& x) {
+    stop();
     address = x;
-    if (transfer) {
-        transfer->disconnect();
-        transfer->abort();
-        transfer->deleteLater();
-    }
+    delay = ResendDelay();
     qInfo().noquote() << "LOADING: " + x;
-    QNetworkReply* reply = NetworkAccess::manager().get(QNetworkRequest(QUrl(x)));
+    fetch();
+}
+
+void JSON_Utility::fetch() {
+    QNetworkReply* reply = NetworkAccess::get(QUrl(address));
     transfer = reply;
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { onFinished(reply); });
 }
@@ -26,18 +25,36 @@ void JSON_Utility::LoadJSON(const QString& x) {
 void JSON_Utility::onFinished(QNetworkReply* reply) {
     reply->deleteLater();
     transfer = nullptr;
-    if (reply->error() != QNetworkReply::NoError) {
-        qInfo().noquote() << "RELOADING JSON " + reply->errorString();
-        LoadJSON(address);
+    if (NetworkAccess::errorOf(reply) != QNetworkReply::NoError) {
+        resendLater("RELOADING JSON " + NetworkAccess::errorTextOf(reply));
         return;
     }
     QJsonValue value;
     QString error;
     if (!JsonParser::parse(QString::fromUtf8(reply->readAll()), value, error)) {
-        qInfo().noquote() << "Could not parse the JSON";
-        qInfo().noquote() << error;
+        resendLater("Could not parse the JSON: " + error);
         return;
     }
     myJSON = value;
     dispatchEvent(JSON_UtilityEvent(JSON_UtilityEvent::JSON_LOADED));
+}
+
+void JSON_Utility::resendLater(const QString& line) {
+    qInfo().noquote() << line;
+    resend = Ticker::instance().callAfter(delay.next(), [] {
+        resend = 0;
+        fetch();
+    });
+}
+
+void JSON_Utility::stop() {
+    if (resend)
+        Ticker::instance().cancel(resend);
+    resend = 0;
+    if (transfer) {
+        transfer->disconnect();
+        transfer->abort();
+        transfer->deleteLater();
+    }
+    transfer = nullptr;
 }

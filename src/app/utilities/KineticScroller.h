@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <algorithm>
 #include <functional>
 
 class DisplayNode;
@@ -97,7 +98,10 @@ private:
     double position() const;
     void setPosition(double position);
     double contentLength() const;
-    double lowerBound(const Bounds& bounds) const { return bounds.lowerBase - contentLength(); }
+    // Content that has become shorter than the view since the press rests at its upper bound.
+    double lowerBound(const Bounds& bounds) const {
+        return std::min(bounds.lowerBase - contentLength(), bounds.upper);
+    }
     bool shown() const;
 
     void startFollowing();

@@ -1,6 +1,7 @@
 #include "utilities/LoadedImage.h"
 
 #include "platform/BitmapNode.h"
+#include "platform/FileOps.h"
 #include "platform/FileRoots.h"
 #include "platform/ImageDecoder.h"
 #include "platform/Timer.h"
@@ -8,18 +9,9 @@
 #include "utilities/NetworkAccess.h"
 
 #include <QDir>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QUrl>
 #include <cmath>
-
-namespace {
-QUrl urlOf(const QString& address) {
-    const QUrl url(address);
-    if (url.scheme().isEmpty() && QDir::isAbsolutePath(address))
-        return QUrl::fromLocalFile(address);
-    return url;
-}
-} // namespace
 
 LoadedImage::LoadedImage() : image(new BitmapNode({}, this)), m_timeout(new Timer(TRY_MS, 1, this)) {
     m_timeout->addEventListener(TimerEvent::TIMER_COMPLETE, this, &LoadedImage::onTimeout);
@@ -36,12 +28,36 @@ void LoadedImage::loadImage(const QString& img) {
 void LoadedImage::startTry(const QString& img) {
     stopLoading();
     m_address = img;
-    m_reply = NetworkAccess::manager().get(QNetworkRequest(urlOf(img)));
+    const QUrl url(img);
+    if (QDir::isAbsolutePath(img))
+        readFile(img);
+    else if (url.isLocalFile())
+        readFile(url.toLocalFile());
+    else
+        fetch(url);
+    m_timeout->reset();
+    m_timeout->start();
+}
+
+void LoadedImage::readFile(const QString& path) {
+    const quint64 attempt = m_try;
+    FileOps::readAsync(path, this, [this, attempt](bool ok, const QByteArray& data, const QString& error) {
+        if (attempt != m_try)
+            return;
+        if (!ok) {
+            qInfo().noquote() << "infoIOErrorEvent " + error;
+            return;
+        }
+        onProgress(data.size(), data.size());
+        decode(data);
+    });
+}
+
+void LoadedImage::fetch(const QUrl& url) {
+    m_reply = NetworkAccess::get(url);
     QNetworkReply* reply = m_reply;
     connect(reply, &QNetworkReply::downloadProgress, this, &LoadedImage::onProgress);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
-    m_timeout->reset();
-    m_timeout->start();
 }
 
 void LoadedImage::onProgress(qint64 received, qint64 total) {
@@ -53,12 +69,16 @@ void LoadedImage::onProgress(qint64 received, qint64 total) {
 void LoadedImage::onFinished(QNetworkReply* reply) {
     reply->deleteLater();
     m_reply = nullptr;
-    if (reply->error() != QNetworkReply::NoError) {
-        qInfo().noquote() << "infoIOErrorEvent " + reply->errorString();
+    if (NetworkAccess::errorOf(reply) != QNetworkReply::NoError) {
+        qInfo().noquote() << "infoIOErrorEvent " + NetworkAccess::errorTextOf(reply);
         return;
     }
+    decode(reply->readAll());
+}
+
+void LoadedImage::decode(const QByteArray& data) {
     const quint64 attempt = m_try;
-    ImageDecoder::decodeAsync(reply->readAll(), this, [this, attempt](const QImage& picture) {
+    ImageDecoder::decodeAsync(data, this, [this, attempt](const QImage& picture) {
         if (attempt != m_try)
             return;
         if (picture.isNull())

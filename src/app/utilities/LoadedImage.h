@@ -9,6 +9,7 @@
 class BitmapNode;
 class Event;
 class QNetworkReply;
+class QUrl;
 class Timer;
 
 // A picture view without cache, for the hero pictures and the thumbnails of downloaded videos. Each try
@@ -26,7 +27,7 @@ public:
     // A load still under way is dropped, its request aborted.
     ~LoadedImage() override;
 
-    // img: a web address or the file address of a picture.
+    // img: a web address, or the file address or path of a stored picture, which is read from the disk.
     void loadImage(const QString& img);
     // Releases the picture's pixels; the emptied picture stays in the view. A load under way is dropped.
     void DestroyBitmap();
@@ -41,8 +42,11 @@ public:
 
 private:
     void startTry(const QString& img);
+    void readFile(const QString& path);
+    void fetch(const QUrl& url);
     void onProgress(qint64 received, qint64 total);
     void onFinished(QNetworkReply* reply);
+    void decode(const QByteArray& data);
     void onTimeout(Event& e);
     void showPicture(const QImage& picture);
     void stopLoading();

@@ -1,11 +1,37 @@
 #pragma once
 
-class QNetworkAccessManager;
+#include <QNetworkReply>
+#include <QString>
 
-// The one network access manager of the app, on the user-interface thread.
+class QByteArray;
+class QNetworkAccessManager;
+class QUrl;
+
+// Builds every request the app sends to the network, on the user-interface thread. Only http and https
+// addresses are opened: any other gives a reply that fails with ProtocolUnknownError through the event
+// loop, logged, never during the call. A reply that receives nothing for STALL_MS on the ticker's clock
+// is aborted and reads as TimeoutError.
 class NetworkAccess {
 public:
+    static constexpr double STALL_MS = 30000;
+
     NetworkAccess() = delete;
 
+    static QNetworkReply* get(const QUrl& url);
+    // A POST of a URL-encoded form.
+    static QNetworkReply* postForm(const QUrl& url, const QByteArray& body);
+
+    static bool isWebAddress(const QUrl& url);
+
+    // The error a finished reply ended with, and its text; a stall counts as a time-out.
+    static QNetworkReply::NetworkError errorOf(const QNetworkReply* reply);
+    static QString errorTextOf(const QNetworkReply* reply);
+    static QString errorNameOf(const QNetworkReply* reply);
+
+    // The one network access manager of the app; its replies are its children.
     static QNetworkAccessManager& manager();
+
+private:
+    static QNetworkReply* refuse(QNetworkAccessManager::Operation operation, const QUrl& url);
+    static QNetworkReply* watched(QNetworkReply* reply);
 };

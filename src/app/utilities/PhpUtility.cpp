@@ -8,14 +8,12 @@
 #include "utilities/XmlParser.h"
 
 #include <QDebug>
-#include <QMetaEnum>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 const QString likeHelper = QStringLiteral("likehelper.php");
@@ -26,6 +24,11 @@ PhpUtility::PhpUtility(QObject* parent)
     : QObject(parent), RoutedEventDispatcher(this),
       m_random([] { return QRandomGenerator::global()->generateDouble(); }) {}
 
+PhpUtility::~PhpUtility() {
+    for (const Ticker::CallId resend : m_resends)
+        Ticker::instance().cancel(resend);
+}
+
 void PhpUtility::GetPosts(double n) {
     send(QStringLiteral("wp-api-js.php"), {{QStringLiteral("PageNum"), ValueConversion::numberText(n)}},
          Answer::Json, PhpUtilityEvent::PXML_LOADED, true);
@@ -35,12 +38,12 @@ void PhpUtility::GetLikes() {
     send(likeHelper,
          {{QStringLiteral("ui"), QStringLiteral("getlikes")},
           {QStringLiteral("UID"), GlobalVarContainer::UID}},
-         Answer::Xml, PhpUtilityEvent::PXML_LOADED);
+         Answer::Xml, PhpUtilityEvent::PXML_LOADED, true);
 }
 
 void PhpUtility::GetAppVars() {
     send(likeHelper, {{QStringLiteral("ui"), QStringLiteral("getappvars")}}, Answer::Xml,
-         PhpUtilityEvent::PXML_LOADED);
+         PhpUtilityEvent::PXML_LOADED, true);
 }
 
 void PhpUtility::GetTrending() {
@@ -87,18 +90,15 @@ void PhpUtility::setRandomSource(std::function<double()> source) {
 }
 
 void PhpUtility::send(const QString& endpoint, FormEncoder::Fields fields, Answer answer,
-                      const QString& group, bool resendOnError) {
-    Request request{router().open(group), endpoint, std::move(fields), answer, group, resendOnError};
+                      const QString& group, bool untilAnswered) {
+    Request request{router().open(group), endpoint, std::move(fields), answer, group, untilAnswered, {}};
     startTransfer(request);
 }
 
 void PhpUtility::startTransfer(const Request& request) {
     const QString address =
         GlobalVarContainer::PATH + request.endpoint + QStringLiteral("?ran=") + QString::number(drawRan());
-    QNetworkRequest networkRequest{QUrl(address)};
-    networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
-                             QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply = NetworkAccess::manager().post(networkRequest, FormEncoder::encode(request.fields));
+    QNetworkReply* reply = NetworkAccess::postForm(QUrl(address), FormEncoder::encode(request.fields));
     connect(reply, &QNetworkReply::finished, this, [this, reply, request] { onFinished(reply, request); });
 }
 
@@ -107,46 +107,55 @@ int PhpUtility::drawRan() const {
     return std::clamp(static_cast<int>(drawn), 0, ranLimit - 1);
 }
 
-void PhpUtility::onFinished(QNetworkReply* reply, const Request& request) {
+void PhpUtility::onFinished(QNetworkReply* reply, Request request) {
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        if (request.resendOnError) {
-            qInfo().noquote() << QStringLiteral("Error caught: ") +
-                                     QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(
-                                         reply->error());
-            startTransfer(request);
-            return;
-        }
-        qInfo().noquote() << "REQUEST FAILED: " + request.endpoint + " " + reply->errorString();
-        router().abandon(request.number);
+    if (NetworkAccess::errorOf(reply) != QNetworkReply::NoError) {
+        const QString line =
+            request.untilAnswered
+                ? QStringLiteral("Error caught: ") + NetworkAccess::errorNameOf(reply)
+                : "REQUEST FAILED: " + request.endpoint + " " + NetworkAccess::errorTextOf(reply);
+        fail(std::move(request), line);
         return;
     }
-    if (!readAnswer(request, QString::fromUtf8(reply->readAll()))) {
-        router().abandon(request.number);
+    const QString failure = readAnswer(request, QString::fromUtf8(reply->readAll()));
+    if (!failure.isEmpty()) {
+        fail(std::move(request), failure);
         return;
     }
     PhpUtilityEvent answer(request.group);
     router().deliver(request.number, answer);
 }
 
-bool PhpUtility::readAnswer(const Request& request, const QString& text) {
+void PhpUtility::fail(Request request, const QString& line) {
+    qInfo().noquote() << line;
+    if (request.untilAnswered)
+        resendLater(std::move(request));
+    else
+        router().abandon(request.number);
+}
+
+void PhpUtility::resendLater(Request request) {
+    const double delay = request.delay.next();
+    auto id = std::make_shared<Ticker::CallId>();
+    *id = Ticker::instance().callAfter(delay, [this, id, request] {
+        m_resends.erase(*id);
+        startTransfer(request);
+    });
+    m_resends.insert(*id);
+}
+
+QString PhpUtility::readAnswer(const Request& request, const QString& text) {
     QString error;
     if (request.answer == Answer::Json) {
         QJsonValue value;
-        if (!JsonParser::parse(text, value, error)) {
-            qInfo().noquote() << "Could not parse the JSON";
-            qInfo().noquote() << error;
-            return false;
-        }
+        if (!JsonParser::parse(text, value, error))
+            return "Could not parse the JSON: " + error;
         myJSON = value;
-        return true;
+        return {};
     }
     QDomDocument document;
-    if (!XmlParser::parse(text, document, error)) {
-        qInfo().noquote() << "Could not parse the XML";
-        qInfo().noquote() << error;
-        return false;
-    }
+    if (!XmlParser::parse(text, document, error))
+        return "Could not parse the XML: " + error;
     myXML = document;
-    return true;
+    return {};
 }

@@ -1,25 +1,31 @@
 #pragma once
 
 #include "platform/EventDispatcher.h"
+#include "platform/Ticker.h"
 #include "utilities/EmailForm.h"
 #include "utilities/FormEncoder.h"
+#include "utilities/ResendDelay.h"
 #include "utilities/RoutedEventDispatcher.h"
 
 #include <QDomDocument>
 #include <QJsonValue>
 #include <QObject>
 #include <functional>
+#include <set>
 
 class QNetworkReply;
 
 // The content-server client. Every request ends, when answered, in "PXml_Loaded" or "PXml_Updated" on
 // the client, after which the listener reads myJSON or myXML. Requests of one group may overlap: the
 // answer reaches only the listeners that were registered for its request, just before or just after
-// the call.
+// the call. The requests of the start-up chain (pages, likes, app variables) are sent again, after a
+// pause that grows with each try, until they are answered with a text that parses; the others end at
+// their first failure.
 class PhpUtility : public QObject, public RoutedEventDispatcher {
     Q_OBJECT
 public:
     explicit PhpUtility(QObject* parent = nullptr);
+    ~PhpUtility() override;
 
     QJsonValue myJSON;
     QDomDocument myXML;
@@ -44,16 +50,21 @@ private:
         FormEncoder::Fields fields;
         Answer answer = Answer::Xml;
         QString group;
-        bool resendOnError = false;
+        bool untilAnswered = false;
+        ResendDelay delay;
     };
 
     void send(const QString& endpoint, FormEncoder::Fields fields, Answer answer, const QString& group,
-              bool resendOnError = false);
+              bool untilAnswered = false);
     void startTransfer(const Request& request);
-    void onFinished(QNetworkReply* reply, const Request& request);
-    bool readAnswer(const Request& request, const QString& text);
+    void onFinished(QNetworkReply* reply, Request request);
+    void fail(Request request, const QString& line);
+    void resendLater(Request request);
+    // The failure's text, empty when the answer was read into its result field.
+    QString readAnswer(const Request& request, const QString& text);
     int drawRan() const;
     static FormEncoder::Fields likeFields(const QString& ui, double id);
 
     std::function<double()> m_random;
+    std::set<Ticker::CallId> m_resends;
 };

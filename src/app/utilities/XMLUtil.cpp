@@ -10,9 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 void XMLUtil::LoadMXL(const QString& x) {
@@ -29,7 +27,7 @@ void XMLUtil::LoadMXL(const QString& x) {
             Qt::QueuedConnection);
         return;
     }
-    QNetworkReply* reply = NetworkAccess::manager().get(QNetworkRequest(QUrl(x)));
+    QNetworkReply* reply = NetworkAccess::get(QUrl(x));
     transfer = reply;
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { onFinished(reply); });
 }
@@ -61,9 +59,9 @@ void XMLUtil::readFile(const QString& path, quint64 load) {
 void XMLUtil::onFinished(QNetworkReply* reply) {
     reply->deleteLater();
     transfer = nullptr;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (NetworkAccess::errorOf(reply) != QNetworkReply::NoError) {
         qInfo().noquote() << "Could not read the XML " + reply->url().toString() + ": " +
-                                 reply->errorString();
+                                 NetworkAccess::errorTextOf(reply);
         return;
     }
     complete(QString::fromUtf8(reply->readAll()));

@@ -9,8 +9,8 @@
 class QNetworkReply;
 
 // Loads one XML text; raises "Xml_Loaded" on the class, with the result in myXML. A plain file name is a
-// file of the application folder, a "file:" address or an absolute path any readable file, and an
-// http(s) address is fetched.
+// file of the application folder, a "file:" address or an absolute path any readable file, and any
+// other address goes to the network, which fetches only http(s).
 class XMLUtil : public ClassLevelDispatcher<XMLUtil> {
 public:
     XMLUtil() = delete;
