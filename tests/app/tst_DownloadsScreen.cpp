@@ -437,7 +437,7 @@ private slots:
         ui()->onNetDisabled();
         QVERIFY(list->isDisposed());
         DownloadsScreen* next = screen();
-        QVERIFY(HomeFixture::waitFor([this] { return !data->findChild<VideoDeletion*>(); }));
+        QVERIFY(HomeFixture::waitFor([] { return VideoDeletion::underWay().isEmpty(); }));
         QVERIFY(loaded(next));
         QCOMPARE(next->thumbArray.size(), 1);
         QCOMPARE(next->thumbArray.at(0)->data, G::DOWNLOADS_ARRAY.at(0));

@@ -96,6 +96,8 @@ DownloadsScreen::DownloadsScreen(QList<VideoDataPtr>& a, bool isDownloads)
         buildStorageLine();
     buildLoadingText();
     buildDialog();
+    if (IS_DOWNLOADS)
+        followEarlierDeletions();
 
     scroller = new KineticScroller(KineticScroller::row(KineticScroller::Owner::DownloadsScreen),
                                    contentHolder, this, this);
@@ -134,9 +136,12 @@ QString DownloadsScreen::storageText(qint64 megabytes, qint64 freeBytes) {
     return text;
 }
 
+QString DownloadsScreen::storageLine() const {
+    return storageText(totalMegabytes(*videos), freeSpace ? freeSpace() : -1);
+}
+
 void DownloadsScreen::buildStorageLine() {
-    sizeText = makeLabel(QStringLiteral("VidTitle"), LABEL_FRAME,
-                         storageText(totalMegabytes(*videos), freeSpace ? freeSpace() : -1));
+    sizeText = makeLabel(QStringLiteral("VidTitle"), LABEL_FRAME, storageLine());
     sizeText->setPos(MARGIN_SHARE * m_width, bottomOf(titleText));
 
     btnDelete = Symbol::create(QStringLiteral("Btn_Delete"), contentHolder);
@@ -356,6 +361,20 @@ void DownloadsScreen::onDeletionEnded(VideoDeletion::Outcome outcome) {
     fitBackWithoutIt();
     if (outcome != VideoDeletion::Outcome::Deleted)
         showFailNotice();
+}
+
+// A deletion asked for on a screen that has gone since may still take its record out of the list.
+void DownloadsScreen::followEarlierDeletions() {
+    for (VideoDeletion* job : VideoDeletion::underWay())
+        connect(job, &VideoDeletion::ended, this, &DownloadsScreen::onEarlierDeletionEnded);
+}
+
+void DownloadsScreen::onEarlierDeletionEnded() {
+    if (!m_loaded || m_disposed)
+        return;
+    dropTilesOfRemovedRecords();
+    fitBackWithoutIt();
+    setLabelText(sizeText, storageLine());
 }
 
 void DownloadsScreen::slideDialogOut() {

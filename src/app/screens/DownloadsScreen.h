@@ -71,6 +71,7 @@ public:
 private:
     Symbol* makeLabel(const QString& name, int frame, const QString& text);
     void setLabelText(Symbol* label, const QString& text);
+    QString storageLine() const;
     void buildStorageLine();
     void buildLoadingText();
     void buildDialog();
@@ -93,6 +94,8 @@ private:
     void onConfirmDeleteVideo(Event& e);
     void setDialogButtons(bool answering);
     void onDeletionEnded(VideoDeletion::Outcome outcome);
+    void followEarlierDeletions();
+    void onEarlierDeletionEnded();
     void slideDialogOut();
     void RemoveCovers();
     void showFailNotice();

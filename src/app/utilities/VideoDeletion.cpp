@@ -14,6 +14,15 @@ VideoDeletion* VideoDeletion::start(const VideoDataPtr& record) {
     return job;
 }
 
+QList<VideoDeletion*> VideoDeletion::underWay() {
+    QList<VideoDeletion*> jobs;
+    if (DataManager* data = GlobalVarContainer::DATAMANAGER)
+        for (VideoDeletion* job : data->findChildren<VideoDeletion*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!job->m_ended)
+                jobs << job;
+    return jobs;
+}
+
 VideoDeletion::VideoDeletion(VideoDataPtr record, QObject* parent)
     : QObject(parent), m_record(std::move(record)) {}
 
@@ -60,6 +69,7 @@ void VideoDeletion::deleteFile(const QString& path, std::function<void()> next) 
 }
 
 void VideoDeletion::finish(Outcome outcome) {
+    m_ended = true;
     emit ended(outcome);
     deleteLater();
 }

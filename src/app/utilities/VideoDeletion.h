@@ -2,6 +2,7 @@
 
 #include "VideoData.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -27,8 +28,8 @@ public:
 
     // Starts the deletion of the record's video; DATAMANAGER must exist.
     static VideoDeletion* start(const VideoDataPtr& record);
-
-    const VideoDataPtr& record() const { return m_record; }
+    // The deletions that have not ended yet.
+    static QList<VideoDeletion*> underWay();
 
 signals:
     void ended(VideoDeletion::Outcome outcome);
@@ -42,4 +43,5 @@ private:
     void finish(Outcome outcome);
 
     VideoDataPtr m_record;
+    bool m_ended = false;
 };
