@@ -26,12 +26,18 @@ void NodeEffect::draw(QPainter* painter) {
     painter->restore();
 }
 
+// Where the node is drawn only moved, its bitmap is kept in its own units, which survives moves of the
+// node and its parents (a scrolled page); a bitmap in window pixels is made again at every move, and is
+// taken only where the node is drawn scaled or turned.
 void NodeEffect::drawAsBitmap(QPainter* painter) {
+    const bool moved = painter->worldTransform().type() <= QTransform::TxTranslate;
     QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, NoPad);
+    const QPixmap source =
+        sourcePixmap(moved ? Qt::LogicalCoordinates : Qt::DeviceCoordinates, &offset, NoPad);
     if (source.isNull())
         return;
-    painter->setWorldTransform(QTransform());
+    if (!moved)
+        painter->setWorldTransform(QTransform());
     // The source bitmap already carries the node's alpha.
     painter->setOpacity(1);
     painter->drawPixmap(offset, m_node->tint().isValid() ? tinted(source) : source);

@@ -284,7 +284,7 @@ private slots:
 
         tap(list->thumbArray.at(1));
         QVERIFY(ui()->vidScreen && ui()->vidScreen->VD == G::DOWNLOADS_ARRAY.at(1));
-        QVERIFY(ui()->vidScreen->isDownloaded);
+        QVERIFY(ui()->vidScreen->IS_DOWNLOADED);
     }
 
     // The layout follows the window: on 1080 px every length doubles.
@@ -525,7 +525,7 @@ private slots:
         QCOMPARE(list->thumbArray.at(2)->data, liked);
         QCOMPARE(list->thumbArray.at(2)->pos(), QPointF(0, 100 + 0.49 * 540 * 9 / 16 + 60));
         tap(list->thumbArray.at(2));
-        QVERIFY(ui()->vidScreen && ui()->vidScreen->VD == liked && !ui()->vidScreen->isDownloaded);
+        QVERIFY(ui()->vidScreen && ui()->vidScreen->VD == liked && !ui()->vidScreen->IS_DOWNLOADED);
 
         G::LIKED_VIDEOS.removeFirst();
         list->OnRecompose(1);

@@ -88,7 +88,7 @@ private slots:
         const QStringList log = m_log->lines();
         for (const QString& key : keys)
             QVERIFY2(log.contains("WORKER SAVING: " + key), qPrintable(key));
-        for (const QString& extension : {"JPG", "jpeg", "gif", "no_extension", ""})
+        for (const QString& extension : QStringList{"JPG", "jpeg", "gif", "no_extension", ""})
             QVERIFY2(log.contains("Unknow extension: " + extension), qPrintable(extension));
     }
 

@@ -4,6 +4,7 @@
 #include "EndToEnd.h"
 #include "GlobalVarContainer.h"
 #include "Header.h"
+#include "Main.h"
 #include "MainInterface.h"
 #include "ZuvApplication.h"
 #include "platform/Stage.h"
@@ -14,10 +15,9 @@
 #include "screens/HomeScreen.h"
 #include "screens/VideoScreen.h"
 #include "utilities/ConnectionMonitor.h"
-#include "utilities/DownloadQueue.h"
 #include "utilities/LocalFiles.h"
-#include "utilities/PhpUtility.h"
-#include "utilities/PhpUtilityEvent.h"
+#include "utilities/SimpleStageVideo.h"
+#include "utilities/VideoSlider.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,9 +38,9 @@ QStringList filesIn(const QString& folder) {
 }
 } // namespace
 
-// The whole app against the sample content server: videos stored for offline viewing, the list of them
-// with the server gone, a stored video opened and one deleted, then the server back and the liked
-// videos listed. Screenshots go under the build folder (e2e-screens/).
+// The whole app against the sample content server: videos stored for offline viewing from their pages,
+// the list of them with the server gone, a stored video played from its file and one deleted, then the
+// server back and the liked videos listed. Screenshots go under the build folder (e2e-screens/).
 class tst_OfflineLibrary : public QObject {
     Q_OBJECT
     Ticker& ticker = Ticker::instance();
@@ -84,14 +84,16 @@ class tst_OfflineLibrary : public QObject {
         runUntil([] { return false; }, 1200);
     }
 
-    bool likeOnServer(double id) {
-        bool answered = false;
-        G::PHP_UTIL->addEventListener(PhpUtilityEvent::PXML_UPDATED, this,
-                                      [&answered](Event&) { answered = true; });
-        G::PHP_UTIL->AddRemoveLike(id, true);
-        const bool done = runUntil([&answered] { return answered; });
-        G::PHP_UTIL->removeEventListener(PhpUtilityEvent::PXML_UPDATED, this);
-        return done;
+    // Opens a video from the home screen's trending row and waits until it has loaded.
+    VideoScreen* openTrending(Stage* stage, int index) {
+        tap(stage, ui()->home->trendSlider->thumbArray.at(index));
+        VideoScreen* page = ui()->vidScreen;
+        return page && playing(page) ? page : nullptr;
+    }
+    // A stored video is playable once its page has read the size of its picture.
+    bool playing(VideoScreen* page) {
+        return runUntil(
+            [page] { return page->player && page->player->VW > 0 && !page->loadImg->parentNode(); });
     }
 
 private slots:
@@ -107,21 +109,30 @@ private slots:
         VideoDataPtr liked;
         {
             auto app = startApp();
-            QVERIFY(runUntil([] { return ui() != nullptr; }));
+            QVERIFY(runUntil([] { return ui() && ui()->home && !ui()->home->CONTENT_LOADING; }));
             Stage* stage = app->stage();
             settle();
 
-            // Two videos stored, as the video screen's download button hands them to the queue.
-            const VideoDataPtr first = G::VIDEOS.at(0);
-            const VideoDataPtr second = G::VIDEOS.at(1);
-            liked = G::VIDEOS.at(2);
-            for (const VideoDataPtr& video : {first, second}) {
-                ui()->ShowVideoScreen(video);
-                G::DOWNLOAD_QUEUE->AddToQueue(video);
+            // Two videos stored through their pages' download buttons; the second is liked too.
+            QList<VideoDataPtr> stored;
+            for (int i = 0; i < 2; ++i) {
+                VideoScreen* page = openTrending(stage, i);
+                QVERIFY(page);
+                stored << page->VD;
+                tap(stage, page->button("btn_download"));
+                QVERIFY(runUntil([i] { return G::DOWNLOADS_ARRAY.size() == i + 1; }));
+                if (i == 1) {
+                    Symbol* like = page->button("btn_Like");
+                    tap(stage, like);
+                    QVERIFY(runUntil([like] { return like->currentFrame() == 2 && like->alpha() == 1; }));
+                    liked = page->VD;
+                }
+                // The download notice lies over the header until it has faded.
+                QVERIFY(
+                    runUntil([&app] { return app->main()->downloadMessenger()->parentNode() == nullptr; }));
                 tap(stage, ui()->header->btnBack);
             }
-            QVERIFY(runUntil([] { return G::DOWNLOADS_ARRAY.size() == 2; }));
-            QVERIFY(likeOnServer(liked->ID));
+            const VideoDataPtr first = stored.at(0);
 
             tap(stage, ui()->header->btn_downloads);
             QVERIFY(list() && list()->IS_DOWNLOADS);
@@ -139,12 +150,15 @@ private slots:
             settle();
             saveScreenshot(stage, "library-offline");
 
-            // A stored video opens from its own file.
+            // A stored video plays from its own file, with no server to stream from.
             tap(stage, list()->thumbArray.at(0));
             VideoScreen* shown = ui()->vidScreen;
-            QVERIFY(shown && shown->isDownloaded);
-            QVERIFY(QFile::exists(shown->VD->FILENAME));
+            QVERIFY(shown && shown->IS_DOWNLOADED);
             QCOMPARE(shown->VD->ID, first->ID);
+            QVERIFY(QFile::exists(shown->VD->FILENAME));
+            QVERIFY(playing(shown));
+            settle();
+            saveScreenshot(stage, "library-offline-video");
             tap(stage, ui()->header->btnBack);
             QVERIFY(ui()->CURR_SCREEN == list() && !ui()->header->btnBack->isVisible());
 
@@ -163,28 +177,31 @@ private slots:
             QCOMPARE(filesIn("Thumbs"), QStringList{LocalFiles::fileName(first->THUMBNAIL)});
             saveScreenshot(stage, "library-deleted");
 
-            // The server comes back where it was: the home screen returns.
+            // The server comes back where it was: the home screen returns, and the liked video is listed.
             QVERIFY(server.restart());
             QVERIFY(runUntil([] { return !ui()->isOffline(); }));
             QVERIFY(ui()->CURR_SCREEN == ui()->home);
+            tap(stage, ui()->header->btn_likes);
+            QVERIFY(list() && !list()->IS_DOWNLOADS);
+            QVERIFY(listLoaded());
+            QCOMPARE(list()->thumbArray.size(), 1);
+            QCOMPARE(list()->thumbArray.at(0)->data->ID, liked->ID);
+            settle();
+            saveScreenshot(stage, "library-likes");
         }
 
-        // The next start reads this installation's likes from the server and the one stored video.
+        // The next start lists the one stored video and reads the like back from the server.
         auto app = startApp();
         QVERIFY(runUntil([] { return ui() != nullptr; }));
         Stage* stage = app->stage();
         settle();
-        tap(stage, ui()->header->btn_likes);
-        QVERIFY(list() && !list()->IS_DOWNLOADS);
-        QVERIFY(listLoaded());
-        QCOMPARE(list()->thumbArray.size(), 1);
-        QCOMPARE(list()->thumbArray.at(0)->data->ID, liked->ID);
-        settle();
-        saveScreenshot(stage, "library-likes");
-
         tap(stage, ui()->header->btn_downloads);
         QVERIFY(listLoaded());
         QCOMPARE(list()->thumbArray.size(), 1);
+        tap(stage, ui()->header->btn_likes);
+        QVERIFY(listLoaded());
+        QCOMPARE(list()->thumbArray.size(), 1);
+        QCOMPARE(list()->thumbArray.at(0)->data->ID, liked->ID);
     }
 };
 
