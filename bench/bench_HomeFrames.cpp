@@ -1,0 +1,162 @@
+// The UI thread's drawing of one frame of the home screen, complete with its pictures from the sample
+// content server: while its content scrolls, and while the carousel moves to its next slide, at a
+// 540 x 960 and a 1080 x 1920 window. Each window size is measured in the same run, so the "x 540"
+// ratios compare figures taken under the same load.
+#include "ContentServerFixture.h"
+#include "GlobalVarContainer.h"
+#include "Header.h"
+#include "HomeFixture.h"
+#include "MainInterface.h"
+#include "platform/Stage.h"
+#include "platform/StageView.h"
+#include "platform/Ticker.h"
+#include "screens/HomeScreen.h"
+#include "utilities/HeroCarousel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonValue>
+#include <QPixmap>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <functional>
+
+namespace {
+using G = GlobalVarContainer;
+constexpr int SCROLL_FRAMES = 120;
+
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+struct Frames {
+    QList<double> ms;
+    double median() const { return at(0.5); }
+    double p95() const { return at(0.95); }
+    double at(double share) const {
+        QList<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.isEmpty() ? 0 : sorted.at(qsizetype(share * double(sorted.size() - 1)));
+    }
+};
+
+void catalogue(const QString& server) {
+    const QString picture = QStringLiteral("2024/05/thumb-small-0%1.jpg");
+    for (int i = 0; i < 24; ++i)
+        G::VIDEOS << HomeFixture::record(1000 + i, picture.arg(1 + i % 4), QList<double>{107, 2, 37}[i % 3],
+                                         3 + i % 3,
+                                         QStringLiteral("A featured video of the plant, number %1").arg(i));
+    G::FEATURED_VIDEOS = G::VIDEOS.mid(0, 5);
+    G::CATEGORIES = {
+        {QJsonValue(107), "Documentaries"}, {QJsonValue(2), "Music"}, {QJsonValue(37), "Sports"}};
+    for (int i = 0; i < 3; ++i)
+        G::SEGMENTS << TaxonomyEntry(
+            QJsonValue(3 + i), QStringLiteral("Segment %1").arg(i),
+            server + QStringLiteral("wp-content/uploads/2024/04/segment-0%1.jpg").arg(i + 1));
+}
+
+double drawOneFrame(Stage* stage) {
+    QElapsedTimer timer;
+    timer.start();
+    benchmark::DoNotOptimize(stage->view()->grab());
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The home screen as the switcher shows it, every picture in and every fade over.
+class ShownHome {
+public:
+    ShownHome(const ContentServerFixture& server, int width)
+        : m_home(server.baseUrl(), width, width * 16 / 9) {
+        catalogue(server.baseUrl());
+        MainInterface* ui = m_home.ui();
+        screen = new HomeScreen();
+        ui->home = screen;
+        screen->setParent(ui);
+        ui->addChild(screen);
+        screen->setY(G::HEADER_HEIGHT);
+        ui->addChild(ui->header);
+        HomeFixture::waitFor([this] { return !screen->CONTENT_LOADING; }, 30000);
+        Ticker::instance().advance(HomeScreen::FADE_SECONDS * 1000 + 100);
+        drawOneFrame(stage());
+    }
+    Stage* stage() const { return m_home.stage(); }
+    HomeScreen* screen;
+
+private:
+    HomeFixture m_home;
+};
+
+// Down the content and back up, a step each frame, as a fling moves it.
+Frames scrollFrames(const ShownHome& shown) {
+    DisplayNode* content = shown.screen->contentHolder;
+    const double top = content->y();
+    const double travel = shown.screen->contentHolder->contentBounds().height() * 0.5;
+    Frames frames;
+    for (int i = 0; i < SCROLL_FRAMES; ++i) {
+        const double phase = double(i) / SCROLL_FRAMES;
+        content->setY(top - travel * (phase < 0.5 ? 2 * phase : 2 - 2 * phase));
+        Ticker::instance().advanceFrames(1);
+        frames.ms << drawOneFrame(shown.stage());
+    }
+    content->setY(top);
+    return frames;
+}
+
+// The frames of the carousel's next automatic move, from the end of its dwell.
+Frames carouselFrames(const ShownHome& shown) {
+    HeroCarousel* hero = shown.screen->hero;
+    const int from = hero->currentSlide();
+    Frames frames;
+    for (int i = 0; i < 60 * 8 && hero->currentSlide() == from; ++i)
+        Ticker::instance().advanceFrames(1);
+    for (int i = 0; i < 60 * HeroCarousel::MOVE_SECONDS; ++i) {
+        Ticker::instance().advanceFrames(1);
+        frames.ms << drawOneFrame(shown.stage());
+    }
+    return frames;
+}
+
+void report(benchmark::State& state, const QString& what, const Frames& small, const Frames& large) {
+    const std::string name = what.toStdString();
+    state.counters[name + " 540 median ms"] = small.median();
+    state.counters[name + " 1080 median ms"] = large.median();
+    state.counters[name + " 1080 p95 ms"] = large.p95();
+    state.counters[name + " x 540"] = large.median() / std::max(small.median(), 1e-6);
+}
+
+void measure(benchmark::State& state, const std::function<Frames(const ShownHome&)>& frames,
+             const QString& what) {
+    const QtMessageHandler previous = qInstallMessageHandler(quiet);
+    ContentServerFixture server;
+    if (!server.start()) {
+        state.SkipWithError("the sample content server did not start");
+        return;
+    }
+    Frames small;
+    Frames large;
+    for (auto _ : state) {
+        // Paired: the two sizes one after the other in each repetition.
+        small.ms << frames(ShownHome(server, 540)).ms;
+        large.ms << frames(ShownHome(server, 1080)).ms;
+    }
+    report(state, what, small, large);
+    qInstallMessageHandler(previous);
+}
+
+void BM_HomeScroll(benchmark::State& state) {
+    measure(state, scrollFrames, QStringLiteral("scroll"));
+}
+BENCHMARK(BM_HomeScroll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_CarouselMove(benchmark::State& state) {
+    measure(state, carouselFrames, QStringLiteral("carousel"));
+}
+BENCHMARK(BM_CarouselMove)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
