@@ -1,8 +1,10 @@
 #include "platform/NodeEffect.h"
 
 #include "platform/DisplayNode.h"
+#include "platform/SubtreeRenderer.h"
 
 #include <QPainter>
+#include <QtMath>
 
 NodeEffect::NodeEffect(DisplayNode* node) : m_node(node) {}
 
@@ -27,12 +29,53 @@ void NodeEffect::draw(QPainter* painter) {
 }
 
 void NodeEffect::drawAsBitmap(QPainter* painter) {
+    const QTransform world = painter->worldTransform();
+    if (!keepBitmap(world)) {
+        drawFromTheScene(painter);
+        return;
+    }
+    // Whole device pixels, as the scene places its own bitmaps.
+    const QPoint at = world.map(m_bitmapBounds.topLeft()).toPoint();
+    painter->setWorldTransform(QTransform());
+    painter->setOpacity(m_node->effectiveOpacity());
+    painter->drawPixmap(at, m_node->tint().isValid() ? tinted(m_bitmap) : m_bitmap);
+}
+
+// Makes the bitmap again when the subtree changed or is drawn at another scale; false when it cannot
+// be kept (a turned or sheared node, or one too large).
+bool NodeEffect::keepBitmap(const QTransform& world) {
+    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0)
+        return false;
+    const QSizeF scale(world.m11(), world.m22());
+    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+    if (!m_bitmap.isNull() && scale == m_bitmapScale && bounds == m_bitmapBounds)
+        return true;
+    const QSize size(qCeil(bounds.width() * scale.width()), qCeil(bounds.height() * scale.height()));
+    if (size.isEmpty() || qint64(size.width()) * size.height() > MAX_KEPT_PIXELS)
+        return false;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter bitmapPainter(&image);
+        bitmapPainter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                                     QPainter::TextAntialiasing);
+        bitmapPainter.scale(scale.width(), scale.height());
+        bitmapPainter.translate(-bounds.topLeft());
+        SubtreeRenderer::renderContents(&bitmapPainter, m_node);
+    }
+    m_bitmap = QPixmap::fromImage(std::move(image));
+    m_bitmapBounds = bounds;
+    m_bitmapScale = scale;
+    return true;
+}
+
+void NodeEffect::drawFromTheScene(QPainter* painter) {
     QPoint offset;
     const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, NoPad);
     if (source.isNull())
         return;
     painter->setWorldTransform(QTransform());
-    // The source bitmap already carries the node's alpha.
+    // The scene's bitmap already carries the node's alpha.
     painter->setOpacity(1);
     painter->drawPixmap(offset, m_node->tint().isValid() ? tinted(source) : source);
 }

@@ -3,13 +3,14 @@
 #include <QColor>
 #include <QGraphicsEffect>
 #include <QPixmap>
+#include <QSizeF>
 
 class DisplayNode;
 
 // How the scene draws a display node that is masked, tinted, kept as a bitmap or used as a mask. A mask
 // draws nothing. A masked node is clipped to its mask's shape as it is at each paint. A tinted or cached
-// node is drawn from the scene's bitmap of its subtree, which the scene keeps until something in the
-// subtree changes or is scaled.
+// node is drawn from a bitmap of its subtree that the effect keeps, made at the scale it is drawn at,
+// until the subtree reports a change (DisplayNode does) or the node is drawn at another scale.
 class NodeEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
@@ -17,15 +18,25 @@ public:
 
     // Paints every visible pixel of the device in color mixed over it by amount, keeping its alpha.
     static void tint(QPaintDevice* device, QColor color, qreal amount);
+    // Something in the subtree changed: the kept bitmap is made again at the next paint.
+    void invalidateBitmap() { m_bitmap = QPixmap(); }
 
 protected:
     void draw(QPainter* painter) override;
 
 private:
+    // Larger bitmaps than this many pixels are not kept: the scene draws the subtree each time.
+    static constexpr qint64 MAX_KEPT_PIXELS = 4096 * 4096;
+
     void drawAsBitmap(QPainter* painter);
+    void drawFromTheScene(QPainter* painter);
+    bool keepBitmap(const QTransform& world);
     const QPixmap& tinted(const QPixmap& source);
 
     DisplayNode* m_node;
+    QPixmap m_bitmap;
+    QRectF m_bitmapBounds;
+    QSizeF m_bitmapScale;
     QPixmap m_tinted;
     qint64 m_tintedSource = 0;
     QColor m_tintedColor;

@@ -102,7 +102,7 @@ void TextField::layOut() {
             setPos(mapToParent(QPointF(shift, 0)));
         setBox(fitted);
     }
-    update();
+    contentChanged();
 }
 
 void TextField::setBox(QSizeF box) {
@@ -110,6 +110,7 @@ void TextField::setBox(QSizeF box) {
         return;
     prepareGeometryChange();
     m_box = box;
+    contentChanged();
 }
 
 QRectF TextField::boundingRect() const {
