@@ -1,7 +1,9 @@
 // The image cache's costs: what the image worker does per picture (encode and write a 360 x 203
 // thumbnail as JPEG and as PNG), what the user-interface thread does before handing a picture to it (copy
-// the pixels into the command's buffer), and how long a cached thumbnail takes to reach a view.
+// the pixels into the command's buffer), how long a cached thumbnail takes to reach a view, and what
+// decoding a very large picture costs.
 #include "platform/FileRoots.h"
+#include "platform/ImageDecoder.h"
 #include "utilities/CachedImage.h"
 #include "utilities/ImageCacheFolder.h"
 #include "utilities/LoadedImageEvent.h"
@@ -10,6 +12,7 @@
 #include "workers/Worker1.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -17,6 +20,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 namespace {
 constexpr int WIDTH = 360;
@@ -41,6 +46,20 @@ QByteArray thumbnailPixels() {
     QByteArray pixels;
     SaveImageMessage::copyPixels(thumbnail(), pixels);
     return pixels;
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+double peakMemoryMB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
 }
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
@@ -115,6 +134,21 @@ static void BM_ShowCachedThumbnail(benchmark::State& state, const char* key) {
 }
 BENCHMARK_CAPTURE(BM_ShowCachedThumbnail, jpeg, "2024_05_thumb.jpg")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ShowCachedThumbnail, png, "2024_05_thumb.png")->Unit(benchmark::kMicrosecond);
+
+// A PNG of 100 x 300,000 pixels, a few kilobytes as a server might send it, decoded for a view 360
+// wide: the growth of the process's peak memory shows what the decode allocated.
+static void BM_DecodeTallPng(benchmark::State& state) {
+    QImage picture(100, 300000, QImage::Format_Mono);
+    picture.fill(1);
+    const QByteArray bytes = encoded(picture, "png");
+    picture = {};
+    const double before = peakMemoryMB();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageDecoder::decode(bytes, WIDTH));
+    state.counters["file KB"] = double(bytes.size()) / 1024;
+    state.counters["peak memory added MB"] = peakMemoryMB() - before;
+}
+BENCHMARK(BM_DecodeTallPng)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,16 +11,8 @@
 
 #include <QMetaObject>
 #include <QVariant>
-#include <array>
 
 namespace {
-struct Block {
-    int entry;
-    int frame;
-};
-// Block k shows this entry of the segment list on this frame of SegmentTitles.
-constexpr std::array<Block, SegmentsSection::BLOCKS> blocks{{{1, 1}, {2, 2}, {0, 3}}};
-
 constexpr double DESIGN_WIDTH = 540;
 constexpr double TITLE_TOP = 20;
 constexpr double SLIDER_GAP = 40;

@@ -4,6 +4,7 @@
 #include "taxonomies/Taxonomy.h"
 
 #include <QList>
+#include <array>
 
 class Event;
 class Symbol;
@@ -21,6 +22,13 @@ public:
     static constexpr int BLOCKS = 3;
     static constexpr double TITLE_SHARE = 0.5;
     static constexpr double ITEM_SHARE = 0.36;
+    struct Block {
+        int entry;
+        int frame;
+    };
+    // Block k shows this entry of the segment taxonomies on this frame of SegmentTitles; the side menu's
+    // section titles follow the same order.
+    static constexpr std::array<Block, BLOCKS> blocks{{{1, 1}, {2, 2}, {0, 3}}};
 
     SegmentsSection();
 

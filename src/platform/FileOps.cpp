@@ -11,6 +11,8 @@
 #include <QStorageInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 constexpr qint64 COPY_CHUNK = 1 << 20;
@@ -39,6 +41,29 @@ bool checkWritable(const QString& path, QString* error) {
     return true;
 }
 
+std::function<void(const QString&)>& beforeCommitHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+// QSaveFile::commit() alone reports success for a small write that a full disk never stored: it was
+// only buffered. The bytes are flushed and counted before the file takes its name.
+bool commitWhole(QSaveFile& file, qint64 expectedSize, QString* error) {
+    const QString path = file.fileName();
+    if (!file.flush() || file.size() != expectedSize) {
+        const QString why = file.error() != QFileDevice::NoError
+                                ? file.errorString()
+                                : QStringLiteral("not every byte was stored");
+        file.cancelWriting();
+        return fail(error, QStringLiteral("cannot write %1: %2").arg(path, why));
+    }
+    if (beforeCommitHook())
+        beforeCommitHook()(path);
+    if (!file.commit())
+        return fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
 bool makeParentFolder(const QString& path, QString* error) {
     const QString parent = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(parent))
@@ -55,16 +80,16 @@ bool copyFile(const QString& from, const QString& to, QString* error) {
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly))
         return fail(error, QStringLiteral("cannot write %1: %2").arg(to, target.errorString()));
+    qint64 copied = 0;
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(COPY_CHUNK);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
             return fail(error, QStringLiteral("cannot read %1: %2").arg(from, source.errorString()));
         if (target.write(chunk) != chunk.size())
             return fail(error, QStringLiteral("cannot write %1: %2").arg(to, target.errorString()));
+        copied += chunk.size();
     }
-    if (!target.commit())
-        return fail(error, QStringLiteral("cannot write %1: %2").arg(to, target.errorString()));
-    return true;
+    return commitWhole(target, copied, error);
 }
 
 // One thread, so the asynchronous operations keep the order they were asked in.
@@ -94,7 +119,8 @@ void answerOutcome(QObject* context, std::function<Outcome()> work, FileOps::Don
 }
 } // namespace
 
-bool FileOps::copyFolder(const QString& from, const QString& to, CopyMode mode, QString* error) {
+bool FileOps::copyFolder(const QString& from, const QString& to, CopyMode mode, QString* error,
+                         const QStringList& skip) {
     if (!QFileInfo(from).isDir())
         return fail(error, QStringLiteral("no such folder: %1").arg(from));
     if (!checkWritable(to, error))
@@ -111,7 +137,10 @@ bool FileOps::copyFolder(const QString& from, const QString& to, CopyMode mode, 
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo entry = it.nextFileInfo();
-        const QString copy = target + '/' + sourceDir.relativeFilePath(entry.filePath());
+        const QString relative = sourceDir.relativeFilePath(entry.filePath());
+        const QString copy = target + '/' + relative;
+        if (skip.contains(relative))
+            continue;
         if (entry.isDir()) {
             if (!QDir().mkpath(copy))
                 return fail(error, QStringLiteral("cannot create folder %1").arg(copy));
@@ -144,9 +173,28 @@ bool FileOps::write(const QString& path, const QByteArray& data, QString* error)
     if (!checkWritable(path, error) || !makeParentFolder(path, error))
         return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
         return fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return commitWhole(file, data.size(), error);
+}
+
+bool FileOps::rename(const QString& from, const QString& to, bool replace, QString* error) {
+    if (!checkWritable(from, error) || !checkWritable(to, error))
+        return false;
+    if (!replace && QFileInfo::exists(to))
+        return fail(error, QStringLiteral("cannot rename %1: %2 is there").arg(from, to));
+    // std::filesystem::rename replaces the target in one step, where QFile::rename refuses it.
+    std::error_code failure;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), failure);
+    if (failure)
+        return fail(error, QStringLiteral("cannot rename %1 to %2: %3")
+                               .arg(from, to, QString::fromStdString(failure.message())));
     return true;
+}
+
+void FileOps::setBeforeCommitHook(std::function<void(const QString& path)> hook) {
+    beforeCommitHook() = std::move(hook);
 }
 
 bool FileOps::remove(const QString& path, QString* error) {
@@ -174,12 +222,12 @@ qint64 FileOps::storageFreeSpace() {
 }
 
 void FileOps::copyFolderAsync(const QString& from, const QString& to, CopyMode mode, QObject* context,
-                              Done done) {
+                              Done done, const QStringList& skip) {
     answerOutcome(
         context,
-        [from, to, mode] {
+        [from, to, mode, skip] {
             Outcome outcome;
-            outcome.ok = copyFolder(from, to, mode, &outcome.error);
+            outcome.ok = copyFolder(from, to, mode, &outcome.error, skip);
             return outcome;
         },
         std::move(done));
@@ -217,6 +265,19 @@ void FileOps::writeAsync(const QString& path, const QByteArray& data, QObject* c
             return outcome;
         },
         std::move(done));
+}
+
+void FileOps::runAsync(std::function<void()> work, QObject* context, std::function<void()> done) {
+    answerLater<bool>(
+        context,
+        [work = std::move(work)] {
+            work();
+            return true;
+        },
+        [done = std::move(done)](bool) {
+            if (done)
+                done();
+        });
 }
 
 void FileOps::removeAsync(const QString& path, QObject* context, Done done) {

@@ -12,6 +12,7 @@
 #include <QGraphicsTextItem>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QStyleOptionGraphicsItem>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -41,6 +42,13 @@ public:
 
     std::function<void(const QString& before)> edited;
     std::function<void(bool focused)> focusChanged;
+
+    // Without the dashed frame Qt draws around a focused or selected text item: the art draws the box.
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
+        QStyleOptionGraphicsItem plain(*option);
+        plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
+        QGraphicsTextItem::paint(painter, &plain, widget);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -100,6 +108,13 @@ InputField::~InputField() {
     editor->edited = nullptr;
     editor->focusChanged = nullptr;
     delete editor;
+}
+
+// A scene that takes the field away drops the focus proxy; one that takes it in gets it back.
+QVariant InputField::itemChange(GraphicsItemChange change, const QVariant& value) {
+    if (change == ItemSceneHasChanged && scene())
+        setFocusProxy(m_editor);
+    return DisplayNode::itemChange(change, value);
 }
 
 void InputField::setText(const QString& text) {

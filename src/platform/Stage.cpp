@@ -124,7 +124,8 @@ void Stage::setQuality(Quality quality) {
 }
 
 void Stage::setFocus(DisplayNode* node) {
-    if (m_focus == node)
+    // A node taken off the display lost its focus: giving it again must reach it.
+    if (m_focus == node && (!node || node->hasFocus()))
         return;
     if (m_focus)
         m_focus->clearFocus();

@@ -2,8 +2,10 @@
 #include "ImageWorkerFixture.h"
 #include "LogCapture.h"
 #include "Main.h"
+#include "TestFiles.h"
 #include "TestPaths.h"
 #include "platform/BitmapNode.h"
+#include "platform/ImageDecoder.h"
 #include "platform/Ticker.h"
 #include "utilities/CachedImage.h"
 #include "utilities/ImageCacheFolder.h"
@@ -82,8 +84,8 @@ private slots:
         QTest::addColumn<QString>("picture");
         QTest::addColumn<QSizeF>("shown");
         QTest::addColumn<QSize>("cached");
-        QTest::newRow("wide: reduced, height cut to whole pixels")
-            << WIDE << QSizeF(360, 563 * 0.36) << QSize(360, 202);
+        QTest::newRow("wide: decoded reduced, height cut to whole pixels")
+            << WIDE << QSizeF(360, 202) << QSize(360, 202);
         QTest::newRow("narrower than 360: as it is") << SMALL << QSizeF(300, 169) << QSize(300, 169);
         QTest::newRow("tall and narrow: not reduced") << TALL << QSizeF(200, 600) << QSize(200, 600);
     }
@@ -188,20 +190,51 @@ private slots:
         QCOMPARE(uploads(SMALL), 7);
     }
 
-    void aCacheFileThatDoesNotDecodeIsReplacedByADownload() {
+    // A cache file that does not decode whole (damaged, or cut short on disk) is deleted and fetched
+    // again, which writes a whole copy.
+    void aCacheFileThatDoesNotDecodeWholeIsReplacedByADownload_data() {
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("not a picture") << false;
+        QTest::newRow("first half of a real copy") << true;
+    }
+    void aCacheFileThatDoesNotDecodeWholeIsReplacedByADownload() {
+        QFETCH(bool, cutShort);
         const QString file = m_images->cacheFile(ImageCacheFolder::keyOf(WIDE));
-        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
-        QFile damaged(file);
-        QVERIFY(damaged.open(QIODevice::WriteOnly));
-        damaged.write("\xff\xd8\xff\xe0 cut short");
-        damaged.close();
+        if (cutShort) {
+            CachedImage first;
+            QVERIFY(show(first, m_server.uploadUrl(WIDE)));
+            QVERIFY(m_images->waitUntilIdle());
+            const QByteArray whole = contentOf(file);
+            put(file, whole.left(whole.size() / 2));
+            m_server.clearLog();
+        } else {
+            put(file, "\xff\xd8\xff\xe0 cut short");
+        }
 
         CachedImage view;
         QVERIFY(show(view, m_server.uploadUrl(WIDE)));
         QCOMPARE(uploads(WIDE), 1);
-        QCOMPARE(shownImage(view).size(), QSize(1000, 563));
+        QCOMPARE(shownImage(view).size(), QSize(360, 202));
+        QCOMPARE(m_log->lines().count("CACHE FILE UNREADABLE: " + view.cacheKey), 1);
         QVERIFY(m_images->waitUntilIdle());
-        QCOMPARE(QImageReader(file).size(), QSize(360, 202));
+        QCOMPARE(ImageDecoder::decode(contentOf(file)).size(), QSize(360, 202));
+    }
+
+    // A picture that arrives cut short is a failed try, never shown or cached damaged.
+    void aPictureCutShortIsAFailedTry_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("connection closed before the announced size") << "dropafter";
+        QTest::newRow("the file itself cut short") << "malformed";
+    }
+    void aPictureCutShortIsAFailedTry() {
+        QFETCH(QString, fault);
+        QVERIFY(m_server.setFault("wp-content/uploads/" + WIDE, fault, 5000));
+        CachedImage view;
+        QVERIFY(show(view, m_server.uploadUrl(WIDE)));
+        QCOMPARE(uploads(WIDE), CachedImage::TRIES);
+        QCOMPARE(QSizeF(view.width(), view.height()), FALLBACK_SIZE);
+        QVERIFY(m_images->waitUntilIdle());
+        QVERIFY(!QFileInfo::exists(m_images->cacheFile(view.cacheKey)));
     }
 
     // A picture address from the server that is not on the web is never opened: every try fails and the
@@ -263,7 +296,7 @@ private slots:
         }
         QVERIFY(quiet > 2 * NetworkAccess::STALL_MS);
         QCOMPARE(uploads(WIDE), 1);
-        QCOMPARE(shownImage(view).size(), QSize(1000, 563));
+        QCOMPARE(shownImage(view).size(), QSize(360, 202));
     }
 
     void aViewGoneMidTransferLeavesNoRequestBehind() {

@@ -1,7 +1,9 @@
 #include "GlobalVarContainer.h"
 #include "LogCapture.h"
+#include "SmallVolume.h"
 #include "TestFiles.h"
 #include "ZUVEvent.h"
+#include "platform/FileOps.h"
 #include "platform/FileRoots.h"
 #include "utilities/DataManager.h"
 #include "utilities/LocalFiles.h"
@@ -21,11 +23,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace {
 const char* const INSERT_HELPER = "ZUV_INSERT_UNTIL_KILLED";
+const char* const FIRST_START_HELPER = "ZUV_FIRST_START_KILLED";
+const char* const KILL_AT_COMMIT = "ZUV_KILL_AT_COMMIT";
 
 QByteArray uidFileFor(const QString& uid) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r<data>\r\t  <uid>" + uid.toUtf8() +
@@ -93,6 +99,28 @@ int insertUntilKilled() {
     manager.CheckBaseStorage();
     return app.exec();
 }
+// The helper mode of this executable: a first start killed (SIGKILL) when its file write number
+// KILL_AT_COMMIT has all its bytes stored and is about to take its name; prints "LOADED" when it was not.
+int firstStartKilledAtACommit() {
+    int argc = 1;
+    char name[] = "first-start-helper";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    FileRoots::setStorageFolder(qEnvironmentVariable(FIRST_START_HELPER));
+    const int killAt = qEnvironmentVariableIntValue(KILL_AT_COMMIT);
+    FileOps::setBeforeCommitHook([killAt, commits = 0](const QString&) mutable {
+        if (++commits == killAt)
+            std::raise(SIGKILL);
+    });
+    DataManager manager;
+    manager.addEventListener(ZUVEvent::CONFIG_LOADED, &manager, [](Event&) {
+        std::puts("LOADED");
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    manager.CheckBaseStorage();
+    return app.exec();
+}
 } // namespace
 
 class tst_DataManager : public QObject {
@@ -125,10 +153,19 @@ class tst_DataManager : public QObject {
         return heard && saved == 1;
     }
 
+    // Stores the row of a download and lays down its two files, as a finished download leaves them.
+    bool storeDownload(DataManager& manager, const VideoData& vd) {
+        put(LocalFiles::videoFile(vd.FILENAME), "video bytes");
+        put(LocalFiles::thumbFile(vd.THUMBNAIL), "picture bytes");
+        return save(manager, [&] { manager.SaveNewVideo(vd); });
+    }
+
 public:
     static void initMain() {
         if (qEnvironmentVariableIsSet(INSERT_HELPER))
             std::exit(insertUntilKilled());
+        if (qEnvironmentVariableIsSet(FIRST_START_HELPER))
+            std::exit(firstStartKilledAtACommit());
     }
 
 private slots:
@@ -175,7 +212,7 @@ private slots:
             auto first = start();
             QVERIFY(first);
             uid = GlobalVarContainer::UID;
-            QVERIFY(save(*first, [&] { first->SaveNewVideo(downloadRecord(5)); }));
+            QVERIFY(storeDownload(*first, downloadRecord(5)));
         }
         const QByteArray uidFile = contentOf(storage("ZUV/uid.xml"));
         GlobalVarContainer::UID.clear();
@@ -212,7 +249,7 @@ private slots:
         {
             auto first = start();
             QVERIFY(first);
-            QVERIFY(save(*first, [&] { first->SaveNewVideo(downloadRecord(4)); }));
+            QVERIFY(storeDownload(*first, downloadRecord(4)));
         }
         const QString damagedUid = GlobalVarContainer::UID;
         put(storage("ZUV/uid.xml"), content);
@@ -242,10 +279,8 @@ private slots:
         {
             auto first = start();
             QVERIFY(first);
-            QVERIFY(save(*first, [&] { first->SaveNewVideo(downloadRecord(9)); }));
+            QVERIFY(storeDownload(*first, downloadRecord(9)));
         }
-        put(LocalFiles::videoFile("clip9.mp4"), "video bytes");
-        put(LocalFiles::thumbFile("thumb9.jpg"), "picture bytes");
         QVERIFY(QFile::remove(storage("ZUV/uid.xml")));
 
         auto second = start();
@@ -270,7 +305,7 @@ private slots:
         vd.TAGS_STRING = "Alpha ~ Beta ~ ";
         vd.FILESIZE = 35;
         QVERIFY(std::isnan(vd.CATEGORY));
-        QVERIFY(save(*manager, [&] { manager->SaveNewVideo(vd); }));
+        QVERIFY(storeDownload(*manager, vd));
 
         QCOMPARE(
             rowsOf(storage("ZUV/zuv.db"),
@@ -301,11 +336,39 @@ private slots:
         QVERIFY(back.SEARCH_WORDS.isEmpty());
     }
 
+    // What an interrupted run left over: a row whose video is gone is removed, and so is every stored file
+    // that no remaining row names; a download whose thumbnail alone is gone still plays and stays.
+    void aStartKeepsOnlyDownloadsThatPlay() {
+        auto manager = start();
+        QVERIFY(manager);
+        for (double id : {1, 2, 3})
+            QVERIFY(storeDownload(*manager, downloadRecord(id)));
+        manager.reset();
+        QVERIFY(QFile::remove(LocalFiles::videoFile("clip2.mp4")));
+        QVERIFY(QFile::remove(LocalFiles::thumbFile("thumb3.jpg")));
+        put(LocalFiles::videoFile("stray.mp4"), "no row");
+        put(LocalFiles::thumbFile("stray.jpg.part"), "no row");
+
+        QVERIFY(start());
+        QList<double> ids;
+        for (const auto& record : GlobalVarContainer::DOWNLOADS_ARRAY)
+            ids << record->ID;
+        QCOMPARE(ids, QList<double>({1, 3}));
+        QTRY_COMPARE(rowsOf(storage("ZUV/zuv.db"), "SELECT VID FROM videos"),
+                     QList<QStringList>({{"1"}, {"3"}}));
+        QCOMPARE(QDir(storage("ZUV/Videos")).entryList(QDir::Files), QStringList({"clip1.mp4", "clip3.mp4"}));
+        QCOMPARE(QDir(storage("ZUV/Thumbs")).entryList(QDir::Files), QStringList({"thumb1.jpg"}));
+        QCOMPARE(m_log->count("Removed the download of clip2.mp4: its video is missing"), 1);
+        QCOMPARE(m_log->count("Removed " + LocalFiles::videoFile("stray.mp4") + ": no download names it"), 1);
+        QCOMPARE(m_log->count("Removed " + LocalFiles::thumbFile("thumb2.jpg") + ": no download names it"),
+                 1);
+    }
+
     void rowsComeBackInInsertionOrder() {
         auto manager = start();
         QVERIFY(manager);
         for (double id : {30, 10, 20})
-            QVERIFY(save(*manager, [&] { manager->SaveNewVideo(downloadRecord(id)); }));
+            QVERIFY(storeDownload(*manager, downloadRecord(id)));
         manager.reset();
         manager = start();
         QVERIFY(manager);
@@ -404,33 +467,137 @@ private slots:
     }
 
     // Start-up goes on with no downloads rather than waiting for ever.
-    void anUnusableDatabaseStillEndsInConfigLoaded_data() {
-        QTest::addColumn<QString>("damage");
-        QTest::addColumn<QString>("logged");
-        QTest::newRow("does not open") << "folder"
-                                       << "Connection Error Message: ";
-        QTest::newRow("no table") << "empty"
-                                  << "ZUV Controller Fault no such table: videos";
-        QTest::newRow("not a database") << "garbage"
-                                        << "ZUV Controller Fault file is not a database";
-    }
-    void anUnusableDatabaseStillEndsInConfigLoaded() {
-        QFETCH(QString, damage);
-        QFETCH(QString, logged);
+    void aDatabaseThatDoesNotOpenStillEndsInConfigLoaded() {
         put(storage("ZUV/uid.xml"), uidFileFor("1700000000000"));
-        const QString db = storage("ZUV/zuv.db");
-        if (damage == "folder")
-            QVERIFY(QDir().mkpath(db + "/inside"));
-        else
-            put(db, damage == "garbage" ? QByteArray(4096, 'g') : QByteArray());
+        QVERIFY(QDir().mkpath(storage("ZUV/zuv.db/inside")));
 
         auto manager = start();
         QVERIFY(manager);
         QCOMPARE(GlobalVarContainer::UID, QString("1700000000000"));
         QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 0);
-        QVERIFY2(m_log->count(logged) > 0, qPrintable(m_log->lines().join('\n')));
-        if (damage == "folder")
-            QVERIFY(m_log->count("Connection Error Details: ") > 0);
+        QVERIFY2(m_log->count("Connection Error Message: ") > 0, qPrintable(m_log->lines().join('\n')));
+        QVERIFY(m_log->count("Connection Error Details: ") > 0);
+        QVERIFY(QFileInfo(storage("ZUV/zuv.db/inside")).isDir());
+    }
+
+    // A database without its table gets the packaged table; a file that is no database is kept under a
+    // dated name and a fresh database laid down. Either way downloads are stored again at once.
+    void anUnusableDatabaseIsMadeUsable_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("another table only") << "other table";
+        QTest::newRow("not a database") << "garbage";
+        QTest::newRow("damaged pages") << "damaged";
+    }
+    void anUnusableDatabaseIsMadeUsable() {
+        QFETCH(QString, damage);
+        put(storage("ZUV/uid.xml"), uidFileFor("1700000000000"));
+        const QString db = storage("ZUV/zuv.db");
+        QByteArray original;
+        if (damage == "empty") {
+            put(db, {});
+        } else if (damage == "other table") {
+            QCOMPARE(rowsOf(db, "CREATE TABLE notes (x TEXT)"), QList<QStringList>{});
+        } else if (damage == "garbage") {
+            original = QByteArray(4096, 'g');
+        } else if (damage == "damaged") {
+            QVERIFY(QFile::copy(LocalFiles::packagedZuvFolder() + "/zuv.db", db));
+            original = contentOf(db);
+            original.replace(100, original.size() - 100, QByteArray(original.size() - 100, '\xff'));
+        }
+        if (!original.isEmpty())
+            put(db, original);
+        put(storage("ZUV/Videos/kept.mp4"), "video");
+
+        auto manager = start();
+        QVERIFY(manager);
+        QCOMPARE(GlobalVarContainer::UID, QString("1700000000000"));
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 0);
+        QVERIFY(storeDownload(*manager, downloadRecord(3)));
+        QCOMPARE(rowsOf(db, "SELECT VID FROM videos"), QList<QStringList>{{"3"}});
+        QCOMPARE(rowsOf(db, "SELECT name FROM sqlite_master WHERE type = 'index'"),
+                 QList<QStringList>{{"videos_vid"}});
+
+        const QStringList aside = QDir(storage("ZUV")).entryList({"zuv.db.damaged-*"}, QDir::Files);
+        if (original.isEmpty()) {
+            QCOMPARE(aside, QStringList());
+            QVERIFY(m_log->count("The table videos is missing: made anew") == 1);
+        } else {
+            const QString date = QDateTime::currentDateTime().toString("yyyyMMdd");
+            QCOMPARE(aside.size(), 1);
+            QVERIFY2(aside[0].startsWith("zuv.db.damaged-" + date), qPrintable(aside[0]));
+            QCOMPARE(contentOf(storage("ZUV/" + aside[0])), original);
+            const QString suffix = aside[0].mid(QString("zuv.db").size());
+            QCOMPARE(contentOf(storage("ZUV/Videos" + suffix + "/kept.mp4")), QByteArray("video"));
+        }
+        if (damage == "other table")
+            QCOMPARE(rowsOf(db, "SELECT count(*) FROM notes"), QList<QStringList>{{"0"}});
+
+        manager.reset();
+        QVERIFY(start());
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
+        QCOMPARE(QDir(storage("ZUV")).entryList({"zuv.db.damaged-*"}, QDir::Files), aside);
+    }
+
+    // A first start on a disk with no room for the database stores nothing damaged: the next start with
+    // room keeps the identifier made then and has a working database.
+    void aFirstStartOnAFullDiskIsMendedByTheNextWithRoom() {
+        SmallVolume volume(8 * 1024);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.whyNot()));
+        FileRoots::setStorageFolder(volume.filePath("storage"));
+        QVERIFY(start());
+        const QString uid = GlobalVarContainer::UID;
+        QVERIFY(m_log->count("Could not lay down the storage folder: ") == 1);
+        const QString uidFile = volume.filePath("storage/ZUV/uid.xml");
+        QVERIFY(contentOf(uidFile) == uidFileFor(uid) || !QFileInfo::exists(uidFile));
+
+        QVERIFY(volume.resize(1024 * 1024));
+        auto manager = start();
+        QVERIFY(manager);
+        if (QFileInfo::exists(uidFile))
+            QCOMPARE(GlobalVarContainer::UID, uid);
+        QVERIFY(storeDownload(*manager, downloadRecord(6)));
+        manager.reset();
+        QVERIFY(start());
+        QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
+        QCOMPARE(contentOf(uidFile), uidFileFor(GlobalVarContainer::UID));
+    }
+
+    // A first start killed at any step leaves either no "uid.xml" or one with its identifier, never the
+    // empty template; the next start then has one identifier and a working database.
+    void aFirstStartKilledAtAnyStepIsMendedByTheNext() {
+        for (int killAt = 1;; ++killAt) {
+            QVERIFY2(killAt < 10, "the first start never ended");
+            QVERIFY(QDir(storage("")).removeRecursively());
+            QProcess helper;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(FIRST_START_HELPER, m_dir->filePath("storage"));
+            environment.insert(KILL_AT_COMMIT, QString::number(killAt));
+            helper.setProcessEnvironment(environment);
+            helper.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(helper.waitForFinished(30000));
+            const bool killed = helper.exitStatus() == QProcess::CrashExit;
+            QVERIFY2(killed || helper.readAllStandardOutput().contains("LOADED"),
+                     qPrintable(helper.readAllStandardError()));
+
+            const QByteArray left = contentOf(storage("ZUV/uid.xml"));
+            QVERIFY2(left == "<missing>" || QRegularExpression("<uid>[0-9]{13}</uid>").match(left).hasMatch(),
+                     left.constData());
+            GlobalVarContainer::UID.clear();
+            auto manager = start();
+            QVERIFY(manager);
+            const QString uid = GlobalVarContainer::UID;
+            QVERIFY2(QRegularExpression("^[0-9]{13}$").match(uid).hasMatch(), qPrintable(uid));
+            QVERIFY(storeDownload(*manager, downloadRecord(killAt)));
+            manager.reset();
+            QVERIFY(start());
+            QCOMPARE(GlobalVarContainer::UID, uid);
+            QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
+            if (!killed)
+                break;
+        }
     }
 
     // A process killed in the middle of its inserts leaves a database that opens and reads, with or
@@ -457,6 +624,8 @@ private slots:
             QCOMPARE(count.size(), 1);
             QVERIFY(count[0][0].toInt() >= reported);
         }
+        for (const QStringList& row : rowsOf(storage("ZUV/zuv.db"), "SELECT Path FROM videos"))
+            put(LocalFiles::videoFile(row[0]), "video bytes");
         auto manager = start();
         QVERIFY(manager);
         QVERIFY(GlobalVarContainer::DOWNLOADS_ARRAY.size() >= 60);

@@ -184,6 +184,19 @@ class tst_DownloadQueue : public QObject {
         return paths;
     }
 
+    // A start's storage set-up, up to its "Config Loaded".
+    void startData() {
+        data.reset();
+        data = std::make_unique<DataManager>();
+        GlobalVarContainer::DATAMANAGER = data.get();
+        bool configLoaded = false;
+        data->addEventListener(ZUVEvent::CONFIG_LOADED, this,
+                               [&configLoaded](Event&) { configLoaded = true; });
+        data->CheckBaseStorage();
+        QTRY_VERIFY(configLoaded);
+        data->removeEventListener(ZUVEvent::CONFIG_LOADED, this);
+    }
+
 private slots:
     void initTestCase() {
         ticker.useVirtualTime();
@@ -202,14 +215,7 @@ private slots:
     void init() {
         root = std::make_unique<QTemporaryDir>();
         FileRoots::placeUnder(root->path());
-        data = std::make_unique<DataManager>();
-        GlobalVarContainer::DATAMANAGER = data.get();
-        bool configLoaded = false;
-        data->addEventListener(ZUVEvent::CONFIG_LOADED, this,
-                               [&configLoaded](Event&) { configLoaded = true; });
-        data->CheckBaseStorage();
-        QTRY_VERIFY(configLoaded);
-        data->removeEventListener(ZUVEvent::CONFIG_LOADED, this);
+        startData();
         GlobalVarContainer::DOWNLOADS_ARRAY.clear();
         server.clearFaults();
         server.clearLog();
@@ -422,15 +428,17 @@ private slots:
         add(queue, first);
         add(queue, video(2, CLIP_2, THUMB_2));
         QTRY_COMPARE_WITH_TIMEOUT(log.count("ZUV Controller Fault"), 1, TRANSFER_WAIT_MS);
-        QVERIFY(QFileInfo::exists(LocalFiles::videoFile(CLIP_1)));
+        QVERIFY(QFileInfo::exists(DownloadTransfer::partOf(LocalFiles::videoFile(CLIP_1))));
+        QVERIFY(!QFileInfo::exists(LocalFiles::videoFile(CLIP_1)));
         ticker.advance(DownloadQueue::SAVE_TIMEOUT_MS - 1);
         QCOMPARE(w.ends(), 0);
         ticker.advance(1);
         QCOMPARE(w.failed, QStringList{first->FILENAME});
         QCOMPARE(w.noticeAtEnd, QStringList{"Clip 1\ncould not be downloaded"});
-        QVERIFY(!QFileInfo::exists(LocalFiles::videoFile(CLIP_1)));
+        QVERIFY(!QFileInfo::exists(DownloadTransfer::partOf(LocalFiles::videoFile(CLIP_1))));
         QVERIFY(!QFileInfo::exists(LocalFiles::thumbFile(THUMB_1)));
-        QTRY_COMPARE_WITH_TIMEOUT(log.count("ZUV Controller Fault"), 2, TRANSFER_WAIT_MS);
+        // The first entry's insert, the delete that takes back its row, the second entry's insert.
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("ZUV Controller Fault"), 3, TRANSFER_WAIT_MS);
         ticker.advance(DownloadQueue::SAVE_TIMEOUT_MS);
         QCOMPARE(w.failed.size(), 2);
         QCOMPARE(queue.GetQueue(), 0);
@@ -456,16 +464,73 @@ private slots:
         QCOMPARE(filesIn("Videos"), QStringList{CLIP_2});
     }
 
-    void aQueueGoneMidTransferLeavesNoPartFile() {
-        QVERIFY(server.setFault("video/" + CLIP_1, "throttle", 20000));
-        const QString part = LocalFiles::videoFile(CLIP_1) + DownloadTransfer::PART_SUFFIX;
+    // A queue that goes (a new interface) in the middle of an entry leaves neither its files nor its row,
+    // whatever the entry was doing; while the row is being stored, the video is still a part file.
+    void aQueueGoneMidEntryLeavesNothing_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("during the video") << "video";
+        QTest::newRow("during the thumbnail") << "thumbnail";
+        QTest::newRow("once the row is stored") << "row";
+    }
+    void aQueueGoneMidEntryLeavesNothing() {
+        QFETCH(QString, stage);
+        const QString videoPart = DownloadTransfer::partOf(LocalFiles::videoFile(CLIP_1));
+        auto queue = std::make_unique<DownloadQueue>();
+        QStringList rowsAtSave;
+        QStringList videosAtSave;
+        if (stage == "video")
+            QVERIFY(server.setFault("video/" + CLIP_1, "throttle", 20000));
+        if (stage == "thumbnail")
+            QVERIFY(server.setFault("wp-content/uploads/" + THUMB_1, "throttle", 2000));
+        if (stage == "row")
+            data->addEventListener(ZUVEvent::VIDEO_SAVED, this, [&](Event&) {
+                rowsAtSave = rows();
+                videosAtSave = filesIn("Videos");
+                queue.reset();
+            });
+        add(*queue, video(1, CLIP_1, THUMB_1));
+        if (stage == "video") {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(videoPart).size() > 0, TRANSFER_WAIT_MS);
+            queue.reset();
+        } else if (stage == "thumbnail") {
+            QTRY_VERIFY_WITH_TIMEOUT(queue->localFile == LocalFiles::thumbFile(THUMB_1), TRANSFER_WAIT_MS);
+            QCOMPARE(filesIn("Videos"), QStringList{CLIP_1 + DownloadTransfer::PART_SUFFIX});
+            queue.reset();
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!queue, TRANSFER_WAIT_MS);
+            QCOMPARE(rowsAtSave.size(), 1);
+            QCOMPARE(videosAtSave, QStringList{CLIP_1 + DownloadTransfer::PART_SUFFIX});
+        }
+        QTRY_COMPARE(rows(), QStringList());
+        QCOMPARE(filesIn("Videos"), QStringList());
+        QCOMPARE(filesIn("Thumbs"), QStringList());
+        QVERIFY(GlobalVarContainer::DOWNLOADS_ARRAY.isEmpty());
+    }
+
+    // A video already at the target of an entry that then fails stays as it was, with no row; the next
+    // start removes it, so the video screen offers the download again.
+    void aVideoAtTheTargetOfAFailedEntryGoesAtTheNextStart() {
+        const QString target = LocalFiles::videoFile(CLIP_1);
+        QVERIFY(QDir().mkpath(zuvPath("Videos")));
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("an earlier run's video") > 0);
+        earlier.close();
+        QVERIFY(server.setFault("wp-content/uploads/" + THUMB_1, "404"));
         {
             DownloadQueue queue;
+            Watch w;
+            watch(queue, w);
             add(queue, video(1, CLIP_1, THUMB_1));
-            QTRY_VERIFY(QFileInfo(part).size() > 0);
+            QTRY_COMPARE_WITH_TIMEOUT(w.failed.size(), 1, TRANSFER_WAIT_MS);
         }
-        QVERIFY(!QFileInfo::exists(part));
-        QVERIFY(filesIn("Videos").isEmpty());
+        QCOMPARE(contentOf(target), QByteArray("an earlier run's video"));
+        QCOMPARE(rows(), QStringList());
+
+        LogCapture log;
+        startData();
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(log.count("Removed " + target + ": no download names it"), 1);
+        QVERIFY(GlobalVarContainer::DOWNLOADS_ARRAY.isEmpty());
     }
 };
 

@@ -123,14 +123,23 @@ private slots:
         QCOMPARE(heard.complete, 1);
     }
 
+    // A failed try, a picture cut short among them, is only logged and waits for its time-out.
+    void aFailedTransferWaitsForItsTimeOut_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("server error") << "500";
+        QTest::newRow("connection closed before the announced size") << "dropafter";
+        QTest::newRow("the file itself cut short") << "malformed";
+    }
     void aFailedTransferWaitsForItsTimeOut() {
-        QVERIFY(m_server.setFault("wp-content/uploads/", "500"));
+        QFETCH(QString, fault);
+        QVERIFY(m_server.setFault("wp-content/uploads/", fault, 5000));
         LoadedImage view;
         Heard heard(view);
         view.loadImage(m_server.uploadUrl(HD));
         QTRY_VERIFY(m_log->count("infoIOErrorEvent ") > 0);
         QCOMPARE(uploads(HD), 1);
         QCOMPARE(view.AbortCnt, 0);
+        QCOMPARE(heard.complete, 0);
 
         m_server.clearFaults();
         Ticker::instance().advance(3000);

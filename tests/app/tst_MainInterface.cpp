@@ -9,6 +9,7 @@
 #include "ZUVEvent.h"
 #include "platform/DisplayEvent.h"
 #include "platform/FileRoots.h"
+#include "platform/InputField.h"
 #include "platform/PointerEvent.h"
 #include "platform/ReachabilityMonitor.h"
 #include "platform/Settings.h"
@@ -595,7 +596,7 @@ private slots:
         SearchBar* bar = mi->searchBar;
         Symbol* cover = mi->cover;
         QVERIFY(mi->SHOWING_BAR);
-        QCOMPARE(bar->setSearchCalls, 1);
+        QVERIFY(stage->focus() == bar->searchText);
         QVERIFY(cover->parentNode() == main);
         QCOMPARE(main->childIndex(cover) + 1, main->childIndex(bar));
         QVERIFY(main->childIndex(mi) < main->childIndex(cover));
@@ -625,10 +626,11 @@ private slots:
         run("back");
         QCOMPARE(describe(), QString("HOMESCREEN#0 |  | none | "));
 
-        // Built once and reused.
+        // Built once and reused; the field has the focus again.
+        stage->setFocus(nullptr);
         mi->ShowSearchBar();
         QCOMPARE(mi->searchBar, bar);
-        QCOMPARE(bar->setSearchCalls, 2);
+        QVERIFY(stage->focus() == bar->searchText);
         QCOMPARE(bar->x(), 540.0);
     }
 

@@ -1,4 +1,6 @@
 #include "LogCapture.h"
+#include "SmallVolume.h"
+#include "platform/FileOps.h"
 #include "platform/FileRoots.h"
 #include "platform/Worker.h"
 #include "platform/WorkerEvent.h"
@@ -110,6 +112,26 @@ private slots:
         QCOMPARE(m_answers, QStringList({"short.jpg", "taken.jpg", "after.jpg"}));
         QVERIFY(!QFileInfo::exists(cacheFolder() + "/short.jpg"));
         QVERIFY(QFileInfo(cacheFolder() + "/after.jpg").isFile());
+    }
+
+    // A picture that does not fit on the disk leaves no file, neither empty nor cut, and is answered.
+    void aCachePictureThatDoesNotFitLeavesNoFile() {
+        SmallVolume volume(8 * 1024);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.whyNot()));
+        FileRoots::setCacheFolder(volume.path());
+        // 4 KB left; the picture takes more, and less than the 16 KB a file buffers before writing.
+        QVERIFY(FileOps::write(volume.filePath("filler"), QByteArray(4096, 'f')));
+        QImage noise(50, 40, QImage::Format_ARGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb((x * 97 + y * 31) % 256, (x * y) % 256, (x + y * 13) % 256));
+        send(saveImage(noise, "noise.png"));
+        const bool answered = waitForAnswers(1);
+        FileRoots::setCacheFolder(m_root.path());
+        QVERIFY(answered);
+        QCOMPARE(QDir(volume.filePath("cache")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(m_log->count("WORKER WRITE FAILED: "), 1);
     }
 };
 

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <functional>
 using EndToEnd::runFor;
+using EndToEnd::runUntil;
 using EndToEnd::saveScreenshot;
 
 // Starts the whole app against the sample content server, walks its roads and saves screenshots of
@@ -50,23 +51,6 @@ class tst_EndToEnd : public QObject {
 
     static HomeScreen* home() {
         return GlobalVarContainer::MAIN_INTERFACE ? GlobalVarContainer::MAIN_INTERFACE->home : nullptr;
-    }
-
-    // Runs the event loop with virtual time following the real clock, as the app's own clock does,
-    // until done holds; false after timeoutMs.
-    bool runUntil(const std::function<bool()>& done, double timeoutMs = 20000) {
-        QElapsedTimer clock;
-        clock.start();
-        const double startedAt = ticker.now();
-        while (!done()) {
-            if (clock.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            const double due = startedAt + double(clock.nsecsElapsed()) / 1e6;
-            if (due > ticker.now())
-                ticker.advance(due - ticker.now());
-        }
-        return true;
     }
 
     int pictureRequests() const {

@@ -1,3 +1,4 @@
+#include "SmallVolume.h"
 #include "TestFiles.h"
 #include "platform/FileOps.h"
 #include "platform/FileRoots.h"
@@ -123,6 +124,36 @@ private slots:
         QVERIFY(!FileOps::write(path("storage/blocker/x.jpg"), "x", &error));
         QVERIFY2(error.contains(path("storage/blocker")), qPrintable(error));
         QCOMPARE(contentOf(path("storage/blocker")), "a file where a folder should be");
+    }
+
+    // On a full disk a small write is only buffered, and reported as stored unless flushed and counted:
+    // every write that does not fit fails and leaves what was there.
+    void aFullDiskFailsTheWriteAndKeepsWhatWasThere_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a small new file") << "write";
+        QTest::newRow("a small file replaced") << "replace";
+        QTest::newRow("a file copied") << "copy";
+    }
+    void aFullDiskFailsTheWriteAndKeepsWhatWasThere() {
+        QFETCH(QString, how);
+        SmallVolume volume(8 * 1024);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.whyNot()));
+        const QString kept = volume.filePath("kept.bin");
+        QVERIFY(FileOps::write(kept, QByteArray(4096, 'k')));
+        const QString target = volume.filePath(how == "replace" ? "kept.bin" : "new.bin");
+        const QByteArray content(6000, 'n');
+
+        QString error;
+        if (how == "copy") {
+            put(path("src/new.bin"), content);
+            QVERIFY(!FileOps::copyFolder(path("src"), volume.path(), FileOps::CopyMode::OnlyMissing, &error));
+        } else {
+            QVERIFY(!FileOps::write(target, content, &error));
+        }
+        QVERIFY2(error.contains(target), qPrintable(error));
+        QCOMPARE(contentOf(kept), QByteArray(4096, 'k'));
+        QCOMPARE(entriesOf(volume.path()), QStringList{"kept.bin"});
     }
 
     void applicationFolderIsReadOnly() {

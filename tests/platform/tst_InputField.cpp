@@ -192,6 +192,22 @@ private slots:
         QCOMPARE(second->text(), QStringLiteral("b"));
     }
 
+    // Taken off the display with the focus and put back: focus by code reaches it again.
+    void aFieldPutBackTakesTheFocusAgain() {
+        Window window;
+        auto* panel = new DisplayNode(window.stage.root());
+        auto* field = new InputField(panel);
+        window.stage.setFocus(field);
+        window.type("ab");
+        window.stage.root()->removeChild(panel);
+        window.stage.root()->addChild(panel);
+        window.stage.setFocus(field);
+        window.type("c");
+        QCOMPARE(field->text(), QStringLiteral("abc"));
+        window.stage.root()->removeChild(panel);
+        delete panel;
+    }
+
     void aLongLineKeepsTheCursorInView() {
         Window window;
         InputField* field = window.addField();

@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
+#include <functional>
 
 // Helpers of the end-to-end suites, which run the whole app on the virtual clock.
 namespace EndToEnd {
@@ -25,6 +27,24 @@ inline void runFor(double ms) {
         QCoreApplication::processEvents();
         Ticker::instance().advanceFrames(1);
     }
+}
+
+// Runs the event loop with virtual time following the real clock, as the app's own clock does, until
+// done holds; false after timeoutMs.
+inline bool runUntil(const std::function<bool()>& done, double timeoutMs = 20000) {
+    Ticker& ticker = Ticker::instance();
+    QElapsedTimer clock;
+    clock.start();
+    const double startedAt = ticker.now();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double due = startedAt + double(clock.nsecsElapsed()) / 1e6;
+        if (due > ticker.now())
+            ticker.advance(due - ticker.now());
+    }
+    return true;
 }
 
 } // namespace EndToEnd

@@ -9,6 +9,7 @@
 #include "utilities/ImageCacheFolder.h"
 #include "utilities/LoadedImageEvent.h"
 #include "utilities/NetworkAccess.h"
+#include "utilities/ReplyBody.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,19 +41,23 @@ void CachedImage::readCacheFile(const QString& file, const QString& s) {
             download(s);
             return;
         }
-        ImageDecoder::decodeAsync(data, this, [this, load, file, s](const QImage& image) {
-            if (load != m_load)
-                return;
-            if (image.isNull()) {
-                // Damaged on disk: forget it and fetch the picture again, which writes a new copy.
-                qInfo().noquote() << "CACHE FILE UNREADABLE: " + cacheKey;
-                QFile::remove(file);
-                download(s);
-                return;
-            }
-            show(image, this);
-            complete();
-        });
+        ImageDecoder::decodeAsync(
+            data, this,
+            [this, load, file, s](const QImage& image) {
+                if (load != m_load)
+                    return;
+                if (image.isNull()) {
+                    // Damaged or cut short on disk: forget it and fetch the picture again, which writes a
+                    // new copy.
+                    qInfo().noquote() << "CACHE FILE UNREADABLE: " + cacheKey;
+                    QFile::remove(file);
+                    download(s);
+                    return;
+                }
+                show(image, this);
+                complete();
+            },
+            MAX_WIDTH);
     });
 }
 
@@ -71,15 +76,24 @@ void CachedImage::onDownloaded(QNetworkReply* reply) {
         onIOError();
         return;
     }
+    QByteArray body;
+    if (!ReplyBody::readWhole(reply, body)) {
+        qInfo().noquote() << "PICTURE CUT SHORT: " + m_address;
+        onIOError();
+        return;
+    }
     const quint64 load = m_load;
-    ImageDecoder::decodeAsync(reply->readAll(), this, [this, load](const QImage& image) {
-        if (load != m_load)
-            return;
-        if (image.isNull())
-            onIOError();
-        else
-            showDownloaded(image);
-    });
+    ImageDecoder::decodeAsync(
+        body, this,
+        [this, load](const QImage& image) {
+            if (load != m_load)
+                return;
+            if (image.isNull())
+                onIOError();
+            else
+                showDownloaded(image);
+        },
+        MAX_WIDTH);
 }
 
 void CachedImage::onIOError() {

@@ -4,21 +4,35 @@
 #include "ZUVEvent.h"
 #include "platform/FileOps.h"
 #include "utilities/LocalFiles.h"
+#include "utilities/StorageReconcile.h"
 #include "utilities/ValueConversion.h"
 #include "utilities/XmlParser.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDomDocument>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <memory>
 
 namespace {
 const QString INSERT_VIDEO = QStringLiteral(
     "INSERT INTO videos (Title, Path, Thumb, Category, Segment, Tags, VID, Pub_Date, Filesize, Share_link, "
     "Info_link) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 const QString DELETE_VIDEO = QStringLiteral("DELETE FROM videos WHERE VID = ?");
-const QString SELECT_VIDEOS = QStringLiteral("SELECT * FROM videos");
+const QString SELECT_VIDEOS = QStringLiteral("SELECT rowid AS RowId, * FROM videos");
+const QString DELETE_VIDEO_FILE = QStringLiteral("DELETE FROM videos WHERE Path = ?");
+const QString DELETE_ROW = QStringLiteral("DELETE FROM videos WHERE rowid = ?");
+const QString FIND_TABLE =
+    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'videos'");
+const QString ATTACH_PACKAGED = QStringLiteral("ATTACH DATABASE ? AS packaged");
+const QString DETACH_PACKAGED = QStringLiteral("DETACH DATABASE packaged");
+// The table first, then its indexes.
+const QString PACKAGED_SCHEMA =
+    QStringLiteral("SELECT sql FROM packaged.sqlite_master WHERE tbl_name = 'videos' AND sql IS NOT NULL "
+                   "ORDER BY type = 'table' DESC");
+const QString UID_FILE_NAME = QStringLiteral("uid.xml");
 const QString SET_PAGE_CACHE = QStringLiteral("PRAGMA cache_size=4000");
 const QString TAG_SEPARATOR = QStringLiteral(" ~ ");
 
@@ -49,6 +63,31 @@ QByteArray uidFileContent(const QString& uid) {
 void logFault(const QSqlError& error) {
     qInfo().noquote() << "ZUV Controller Fault " + error.databaseText();
 }
+
+void logIfFailed(const QSqlError& error) {
+    if (error.isValid())
+        logFault(error);
+}
+
+// Beside the database, named with the moment it was moved aside; never an existing name.
+QString asideName(const QString& database) {
+    const QString base = database + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + u'-' + QString::number(n);
+    return name;
+}
+// The stored videos and thumbnails go with the database they belong to, under the same suffix, so
+// that the fresh database's start-up finds no file without a row to remove.
+void moveDownloadsAside(const QString& suffix) {
+    for (const QString& folder : {LocalFiles::zuvFolder() + QStringLiteral("/Videos"),
+                                  LocalFiles::zuvFolder() + QStringLiteral("/Thumbs")}) {
+        QString error;
+        if (QFileInfo(folder).isDir() && !FileOps::rename(folder, folder + suffix, false, &error))
+            qInfo().noquote() << "Could not keep " + folder + " with the damaged database: " + error;
+    }
+}
 } // namespace
 
 DataManager::DataManager(QObject* parent) : QObject(parent), RoutedEventDispatcher(this) {}
@@ -64,13 +103,20 @@ void DataManager::onUidChecked(bool exists) {
             [this](bool ok, const QByteArray& data, const QString& error) { onUidRead(ok, data, error); });
         return;
     }
-    // Only what is missing is copied: a database or stored files already there are kept.
+    layDownFolder([this] { CreateUID(); });
+}
+
+// Only what is missing is copied: a database or stored files already there are kept. The template
+// "uid.xml" is never copied; CreateUID writes the real one.
+void DataManager::layDownFolder(std::function<void()> then) {
     FileOps::copyFolderAsync(LocalFiles::packagedZuvFolder(), LocalFiles::zuvFolder(),
-                             FileOps::CopyMode::OnlyMissing, this, [this](bool ok, const QString& error) {
+                             FileOps::CopyMode::OnlyMissing, this,
+                             [then = std::move(then)](bool ok, const QString& error) {
                                  if (!ok)
                                      qInfo().noquote() << "Could not lay down the storage folder: " + error;
-                                 CreateUID();
-                             });
+                                 then();
+                             },
+                             {UID_FILE_NAME});
 }
 
 // A file that cannot be read as the identifier gets a new identifier in its place: waiting for one that
@@ -108,11 +154,70 @@ void DataManager::onDatabaseOpen(const QSqlError& error) {
         finishConfig({});
         return;
     }
-    m_database.execute(SET_PAGE_CACHE, {}, [](const QSqlError& error) {
-        if (error.isValid())
-            logFault(error);
+    m_database.execute(SET_PAGE_CACHE, {}, logIfFailed);
+    checkTable();
+}
+
+void DataManager::checkTable() {
+    m_database.select(FIND_TABLE, {}, [this](const VideoDatabase::Rows& rows, const QSqlError& error) {
+        if (error.isValid()) {
+            if (!recoverFrom(error))
+                finishConfig({});
+        } else if (rows.isEmpty()) {
+            recreateTable();
+        } else {
+            readTable();
+        }
     });
-    readTable();
+}
+
+// The packaged database holds the table's declaration.
+void DataManager::recreateTable() {
+    qInfo().noquote() << "The table videos is missing: made anew";
+    m_database.execute(ATTACH_PACKAGED, {LocalFiles::packagedZuvFolder() + QStringLiteral("/zuv.db")},
+                       logIfFailed);
+    m_database.select(PACKAGED_SCHEMA, {}, [this](const VideoDatabase::Rows& rows, const QSqlError& error) {
+        logIfFailed(error);
+        m_database.execute(DETACH_PACKAGED, {}, logIfFailed);
+        for (const QSqlRecord& row : rows)
+            m_database.execute(row.value(0).toString(), {}, logIfFailed);
+        readTable();
+    });
+}
+
+bool DataManager::recoverFrom(const QSqlError& error) {
+    logFault(error);
+    if (m_movedAside || !VideoDatabase::isDamagedFile(error))
+        return false;
+    m_movedAside = true;
+    moveDatabaseAside();
+    return true;
+}
+
+void DataManager::moveDatabaseAside() {
+    m_database.close([this] {
+        const QString database = LocalFiles::databaseFile();
+        auto aside = std::make_shared<QString>();
+        auto error = std::make_shared<QString>();
+        FileOps::runAsync(
+            [database, aside, error] {
+                *aside = asideName(database);
+                if (FileOps::rename(database, *aside, false, error.get()))
+                    moveDownloadsAside(aside->mid(database.size()));
+            },
+            this, [this, aside, error] { onMovedAside(*aside, *error); });
+    });
+}
+
+void DataManager::onMovedAside(const QString& aside, const QString& error) {
+    if (!error.isEmpty()) {
+        qInfo().noquote() << "Could not move the database aside: " + error;
+        finishConfig({});
+        return;
+    }
+    qInfo().noquote() << "The database is damaged: kept as " + aside +
+                             " with its videos and thumbnails, a fresh one laid down";
+    layDownFolder([this] { BeginHistoryCheck(); });
 }
 
 void DataManager::readTable() {
@@ -123,14 +228,39 @@ void DataManager::readTable() {
 
 void DataManager::onTableRead(const VideoDatabase::Rows& rows, const QSqlError& error) {
     if (error.isValid()) {
-        logFault(error);
-        finishConfig({});
+        if (!recoverFrom(error))
+            finishConfig({});
         return;
     }
-    QList<VideoDataPtr> downloads;
-    downloads.reserve(rows.size());
+    reconcile(rows);
+}
+
+void DataManager::reconcile(const VideoDatabase::Rows& rows) {
+    QList<StorageReconcile::Row> stored;
+    stored.reserve(rows.size());
     for (const QSqlRecord& row : rows)
-        downloads.append(recordOf(row));
+        stored.append({row.value(QStringLiteral("RowId")).toLongLong(),
+                       LocalFiles::videoFile(row.value(QStringLiteral("Path")).toString()),
+                       LocalFiles::thumbFile(row.value(QStringLiteral("Thumb")).toString())});
+    auto outcome = std::make_shared<StorageReconcile::Outcome>();
+    FileOps::runAsync([stored, outcome] { *outcome = StorageReconcile::reconcile(stored); }, this,
+                      [this, rows, outcome] { onReconciled(rows, *outcome); });
+}
+
+void DataManager::onReconciled(const VideoDatabase::Rows& rows, const StorageReconcile::Outcome& outcome) {
+    for (const QString& file : outcome.removedFiles)
+        qInfo().noquote() << "Removed " + file + ": no download names it";
+    QList<VideoDataPtr> downloads;
+    for (const QSqlRecord& row : rows) {
+        const qint64 rowId = row.value(QStringLiteral("RowId")).toLongLong();
+        if (!outcome.rowsWithoutVideo.contains(rowId)) {
+            downloads.append(recordOf(row));
+            continue;
+        }
+        qInfo().noquote() << "Removed the download of " + row.value(QStringLiteral("Path")).toString() +
+                                 ": its video is missing";
+        m_database.execute(DELETE_ROW, {rowId}, logIfFailed);
+    }
     finishConfig(std::move(downloads));
 }
 
@@ -173,6 +303,10 @@ void DataManager::SaveNewVideo(const VideoData& vd) {
 
 void DataManager::DeleteVideo(double n) {
     runSavingStatement(DELETE_VIDEO, {numberValue(n)});
+}
+
+void DataManager::DeleteRowsOfVideoFile(const QString& address) {
+    m_database.execute(DELETE_VIDEO_FILE, {textValue(lastPart(address))}, logIfFailed);
 }
 
 void DataManager::runSavingStatement(const QString& statement, const QVariantList& values) {

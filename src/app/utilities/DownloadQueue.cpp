@@ -3,6 +3,7 @@
 #include "GlobalVarContainer.h"
 #include "Main.h"
 #include "ZUVEvent.h"
+#include "platform/FileOps.h"
 #include "utilities/DataManager.h"
 #include "utilities/DownloadQueueEvent.h"
 #include "utilities/DownloadTransfer.h"
@@ -47,6 +48,8 @@ DownloadQueue::DownloadQueue(QObject* parent) : QObject(parent) {
 
 DownloadQueue::~DownloadQueue() {
     cancelSaveTimeout();
+    if (!m_entries.isEmpty())
+        undoEntry(m_entries.first());
 }
 
 void DownloadQueue::removeLeftoverParts() {
@@ -110,10 +113,14 @@ void DownloadQueue::fetchThumbnail() {
           entry.thumbFile, false, &DownloadQueue::saveVideo);
 }
 
-void DownloadQueue::fetch(const QUrl& url, const QString& target, bool withProgress, Step next) {
+// The video stays under its part name until its row is stored; the thumbnail takes its name at once.
+void DownloadQueue::fetch(const QUrl& url, const QString& target, bool isVideo, Step next) {
     localFile = target;
-    m_transfer = new DownloadTransfer(url, target, this);
-    if (withProgress)
+    m_transfer = new DownloadTransfer(url, target,
+                                      isVideo ? DownloadTransfer::Completion::KeepPart
+                                              : DownloadTransfer::Completion::RenameToTarget,
+                                      this);
+    if (isVideo)
         connect(m_transfer, &DownloadTransfer::progress, this, &DownloadQueue::onVideoProgress);
     connect(m_transfer, &DownloadTransfer::finished, this,
             [this, next](bool ok, const QString& error) { onFetched(ok, error, next); });
@@ -127,8 +134,11 @@ void DownloadQueue::onFetched(bool ok, const QString& error, Step next) {
         failEntry(error);
         return;
     }
-    if (madeTarget)
-        m_entries.first().madeFiles.append(localFile);
+    Entry& entry = m_entries.first();
+    if (localFile == entry.videoFile)
+        entry.madeFiles.append(DownloadTransfer::partOf(localFile));
+    else if (madeTarget)
+        entry.madeFiles.append(localFile);
     (this->*next)();
 }
 
@@ -136,7 +146,19 @@ void DownloadQueue::saveVideo() {
     DataManager* data = GlobalVarContainer::DATAMANAGER;
     data->addEventListener(ZUVEvent::VIDEO_SAVED, this, &DownloadQueue::onVideoSaved);
     m_saveTimeout = Ticker::instance().callAfter(SAVE_TIMEOUT_MS, [this] { onSaveTimedOut(); });
+    m_entries.first().rowAsked = true;
     data->SaveNewVideo(*m_entries.first().vd);
+}
+
+bool DownloadQueue::nameTheVideo(QString& error) {
+    Entry& entry = m_entries.first();
+    const QString part = DownloadTransfer::partOf(entry.videoFile);
+    if (!FileOps::rename(part, entry.videoFile, true, &error))
+        return false;
+    // Whole from here on: nothing of it is undone any more.
+    entry.madeFiles.clear();
+    entry.rowAsked = false;
+    return true;
 }
 
 void DownloadQueue::onSaveTimedOut() {
@@ -159,6 +181,11 @@ void DownloadQueue::cancelSaveTimeout() {
 
 void DownloadQueue::onVideoSaved(Event&) {
     stopWaitingForSave();
+    QString error;
+    if (!nameTheVideo(error)) {
+        failEntry(error);
+        return;
+    }
     const Entry& entry = m_entries.first();
     GlobalVarContainer::DOWNLOADS_ARRAY.append(downloadRecordOf(entry));
     GlobalVarContainer::MainBase->ShowDLMessage(entry.vd->TITLE);
@@ -173,12 +200,19 @@ void DownloadQueue::failLater(const QString& error) {
 
 void DownloadQueue::failEntry(const QString& error) {
     const Entry& entry = m_entries.first();
-    for (const QString& file : entry.madeFiles)
-        QFile::remove(file);
+    undoEntry(entry);
     qInfo().noquote() << QStringLiteral("DOWNLOAD FAILED ") + remotePath + QStringLiteral(" ") + error;
     GlobalVarContainer::MainBase->ShowDLFailedMessage(entry.vd->TITLE);
     dispatchEvent(DownloadQueueEvent(DownloadQueueEvent::DOWNLOAD_FAILED));
     nextEntry();
+}
+
+// A row asked for is taken out again, in case it is stored after all: its files are gone.
+void DownloadQueue::undoEntry(const Entry& entry) {
+    for (const QString& file : entry.madeFiles)
+        QFile::remove(file);
+    if (entry.rowAsked && GlobalVarContainer::DATAMANAGER)
+        GlobalVarContainer::DATAMANAGER->DeleteRowsOfVideoFile(entry.vd->FILENAME);
 }
 
 void DownloadQueue::nextEntry() {

@@ -13,10 +13,12 @@ class DownloadTransfer;
 class Event;
 class QUrl;
 
-// Stores videos for offline viewing, one at a time and in the order asked for: the video file into its
-// target, then its thumbnail into "ZUV/Thumbs", then its row in the database of downloads; then the
-// download record joins DOWNLOADS_ARRAY, the notice shows and "Download Complete" is raised. An entry
-// that fails anywhere leaves none of its files behind, shows its notice and raises "Download Failed"
+// Stores videos for offline viewing, one at a time and in the order asked for: the video file beside its
+// target under its part name, then its thumbnail into "ZUV/Thumbs", then its row in the database of
+// downloads; only then does the video take its target's name, so an interruption leaves no video that
+// has no row. Then the download record joins DOWNLOADS_ARRAY, the notice shows and "Download Complete"
+// is raised. An entry that fails anywhere, or that a queue going away leaves unfinished, leaves none of
+// its files or its row behind; a failed one shows its notice and raises "Download Failed"
 // (DownloadQueueEvent); either way the next entry starts. While either is raised, the entry is still the
 // first one and remotePath names its video.
 //
@@ -48,8 +50,9 @@ private:
         VideoDataPtr vd;
         QString videoFile;
         QString thumbFile;
-        // The targets this entry made, removed again if it fails.
+        // The files this entry made, removed again if it does not complete.
         QStringList madeFiles;
+        bool rowAsked = false;
     };
     using Step = void (DownloadQueue::*)();
 
@@ -58,15 +61,17 @@ private:
     void fetchVideo();
     void onVideoProgress(qint64 received, qint64 total);
     void fetchThumbnail();
-    void fetch(const QUrl& url, const QString& target, bool withProgress, Step next);
+    void fetch(const QUrl& url, const QString& target, bool isVideo, Step next);
     void onFetched(bool ok, const QString& error, Step next);
     void saveVideo();
+    bool nameTheVideo(QString& error);
     void onVideoSaved(Event& e);
     void onSaveTimedOut();
     void stopWaitingForSave();
     void cancelSaveTimeout();
     void failLater(const QString& error);
     void failEntry(const QString& error);
+    void undoEntry(const Entry& entry);
     void nextEntry();
     void releaseTransfer();
     VideoDataPtr downloadRecordOf(const Entry& entry) const;

@@ -1,22 +1,17 @@
 #include "utilities/DownloadTransfer.h"
 
+#include "platform/FileOps.h"
 #include "utilities/NetworkAccess.h"
+#include "utilities/ReplyBody.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QTimer>
-#include <filesystem>
-#include <system_error>
 
-namespace {
-std::filesystem::path fsPath(const QString& path) {
-    return std::filesystem::path(path.toStdU16String());
-}
-} // namespace
-
-DownloadTransfer::DownloadTransfer(const QUrl& url, const QString& target, QObject* parent)
-    : QObject(parent), m_url(url), m_target(target), m_part(target + PART_SUFFIX) {}
+DownloadTransfer::DownloadTransfer(const QUrl& url, const QString& target, Completion completion,
+                                   QObject* parent)
+    : QObject(parent), m_url(url), m_target(target), m_completion(completion), m_part(partOf(target)) {}
 
 DownloadTransfer::~DownloadTransfer() {
     if (m_ended)
@@ -70,14 +65,10 @@ bool DownloadTransfer::writeAvailable() {
     return m_part.write(chunk) == chunk.size();
 }
 
-// A connection closed mid-body can end a reply without an error; the announced length tells (the
-// length of an encoded body is not that of the bytes it decodes to).
 QString DownloadTransfer::shortOfAnnouncedLength() const {
-    bool announced = false;
-    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
-    if (!announced || m_reply->hasRawHeader("Content-Encoding") || m_received == length)
+    if (!ReplyBody::isShort(m_reply, m_received))
         return {};
-    return QStringLiteral("received %1 of %2 bytes").arg(m_received).arg(length);
+    return QStringLiteral("received %1 of %2 bytes").arg(m_received).arg(ReplyBody::announcedLength(m_reply));
 }
 
 bool DownloadTransfer::commit(QString& error) {
@@ -88,13 +79,7 @@ bool DownloadTransfer::commit(QString& error) {
         return false;
     }
     m_madeTarget = !QFileInfo::exists(m_target);
-    std::error_code failure;
-    std::filesystem::rename(fsPath(m_part.fileName()), fsPath(m_target), failure);
-    if (failure) {
-        error = QString::fromStdString(failure.message());
-        return false;
-    }
-    return true;
+    return m_completion == Completion::KeepPart || FileOps::rename(m_part.fileName(), m_target, true, &error);
 }
 
 void DownloadTransfer::end(bool ok, const QString& error) {

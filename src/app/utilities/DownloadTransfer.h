@@ -7,16 +7,20 @@
 class QNetworkReply;
 
 // One GET whose answer goes, as it arrives, into "<target>.part" beside the target, renamed over the
-// target once the whole answer is in: the target appears only complete, and memory stays flat whatever
-// the size. A transfer that stalls fails (see NetworkAccess).
-// finished comes once, through the event loop, never during start(). A failed or abandoned transfer
-// leaves no part file and the target as it was.
+// target once the whole answer is in (or, with KeepPart, left complete under its part name for the
+// caller to rename): the target appears only complete, and memory stays flat whatever the size. A
+// transfer that stalls fails (see NetworkAccess). finished comes once, through the event loop, never
+// during start(). A failed or abandoned transfer leaves no part file and the target as it was.
 class DownloadTransfer : public QObject {
     Q_OBJECT
 public:
     static inline const QString PART_SUFFIX = QStringLiteral(".part");
+    enum class Completion { RenameToTarget, KeepPart };
 
-    DownloadTransfer(const QUrl& url, const QString& target, QObject* parent = nullptr);
+    DownloadTransfer(const QUrl& url, const QString& target,
+                     Completion completion = Completion::RenameToTarget, QObject* parent = nullptr);
+
+    static QString partOf(const QString& target) { return target + PART_SUFFIX; }
     ~DownloadTransfer() override;
 
     void start();
@@ -42,6 +46,7 @@ private:
 
     QUrl m_url;
     QString m_target;
+    Completion m_completion;
     QFile m_part;
     QNetworkReply* m_reply = nullptr;
     qint64 m_received = 0;

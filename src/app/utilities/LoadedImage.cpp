@@ -7,6 +7,7 @@
 #include "platform/Timer.h"
 #include "utilities/LoadedImageEvent.h"
 #include "utilities/NetworkAccess.h"
+#include "utilities/ReplyBody.h"
 
 #include <QDir>
 #include <QNetworkReply>
@@ -73,7 +74,12 @@ void LoadedImage::onFinished(QNetworkReply* reply) {
         qInfo().noquote() << "infoIOErrorEvent " + NetworkAccess::errorTextOf(reply);
         return;
     }
-    decode(reply->readAll());
+    QByteArray body;
+    if (!ReplyBody::readWhole(reply, body)) {
+        qInfo().noquote() << "infoIOErrorEvent " + m_address + " cut short";
+        return;
+    }
+    decode(body);
 }
 
 void LoadedImage::decode(const QByteArray& data) {
@@ -82,7 +88,8 @@ void LoadedImage::decode(const QByteArray& data) {
         if (attempt != m_try)
             return;
         if (picture.isNull())
-            qInfo().noquote() << "infoIOErrorEvent " + m_address + " is not a picture";
+            qInfo().noquote() << "infoIOErrorEvent " + m_address +
+                                     " is not a whole picture of a size that can be shown";
         else
             showPicture(picture);
     });

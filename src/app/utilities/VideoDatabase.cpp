@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QMetaObject>
 #include <QSqlDatabase>
+#include <QStringList>
 
 namespace {
 QString newConnectionName() {
@@ -38,6 +39,18 @@ void VideoDatabase::open(const QString& path, Done done) {
         openConnection(path, error);
         answer([done, error] { done(error); });
     });
+}
+
+void VideoDatabase::close(std::function<void()> done) {
+    onThread([this, done = std::move(done)] {
+        closeConnection();
+        answer(done);
+    });
+}
+
+bool VideoDatabase::isDamagedFile(const QSqlError& error) {
+    static const QStringList damaged = {QStringLiteral("11"), QStringLiteral("26")}; // SQLITE_CORRUPT, NOTADB
+    return damaged.contains(error.nativeErrorCode());
 }
 
 void VideoDatabase::execute(const QString& statement, const QVariantList& values, Done done) {

@@ -27,6 +27,10 @@ public:
 
     // Opens the file, made empty when there is none.
     void open(const QString& path, Done done);
+    // Closes the connection after what was asked before; it can then be opened again.
+    void close(std::function<void()> done);
+    // Whether the error says the file is no database, or a damaged one.
+    static bool isDamagedFile(const QSqlError& error);
     // Values are bound to the statement's "?" in order.
     void execute(const QString& statement, const QVariantList& values, Done done);
     void select(const QString& statement, const QVariantList& values, RowsDone done);
