@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QtMath>
+#include <cmath>
 
 NodeEffect::NodeEffect(DisplayNode* node) : m_node(node) {}
 
@@ -34,8 +35,7 @@ void NodeEffect::drawAsBitmap(QPainter* painter) {
         drawFromTheScene(painter);
         return;
     }
-    // Whole device pixels, as the scene places its own bitmaps.
-    const QPoint at = world.map(m_bitmapBounds.topLeft()).toPoint();
+    const QPoint at = (world.map(m_bitmapBounds.topLeft()) - m_bitmapOffset).toPoint();
     painter->setWorldTransform(QTransform());
     painter->setOpacity(m_node->effectiveOpacity());
     painter->drawPixmap(at, m_node->tint().isValid() ? tinted(m_bitmap) : m_bitmap);
@@ -50,7 +50,12 @@ bool NodeEffect::keepBitmap(const QTransform& world) {
     const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
     if (!m_bitmap.isNull() && scale == m_bitmapScale && bounds == m_bitmapBounds)
         return true;
-    const QSize size(qCeil(bounds.width() * scale.width()), qCeil(bounds.height() * scale.height()));
+    // Drawn where the node first stands, its fraction of a device pixel included, as the scene draws
+    // its own bitmaps; moved, the bitmap moves by whole pixels.
+    const QPointF origin = world.map(bounds.topLeft());
+    const QPointF offset(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
+    const QSize size(qCeil(bounds.width() * scale.width() + offset.x()),
+                     qCeil(bounds.height() * scale.height() + offset.y()));
     if (size.isEmpty() || qint64(size.width()) * size.height() > MAX_KEPT_PIXELS)
         return false;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -59,6 +64,7 @@ bool NodeEffect::keepBitmap(const QTransform& world) {
         QPainter bitmapPainter(&image);
         bitmapPainter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                                      QPainter::TextAntialiasing);
+        bitmapPainter.translate(offset);
         bitmapPainter.scale(scale.width(), scale.height());
         bitmapPainter.translate(-bounds.topLeft());
         SubtreeRenderer::renderContents(&bitmapPainter, m_node);
@@ -66,6 +72,7 @@ bool NodeEffect::keepBitmap(const QTransform& world) {
     m_bitmap = QPixmap::fromImage(std::move(image));
     m_bitmapBounds = bounds;
     m_bitmapScale = scale;
+    m_bitmapOffset = offset;
     return true;
 }
 

@@ -37,6 +37,8 @@ private:
     QPixmap m_bitmap;
     QRectF m_bitmapBounds;
     QSizeF m_bitmapScale;
+    // Where in its first device pixel the bitmap's content starts.
+    QPointF m_bitmapOffset;
     QPixmap m_tinted;
     qint64 m_tintedSource = 0;
     QColor m_tintedColor;
