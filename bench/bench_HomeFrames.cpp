@@ -1,7 +1,8 @@
 // The UI thread's drawing of one frame of the home screen, complete with its pictures from the sample
 // content server: while its content scrolls, and while the carousel moves to its next slide, at a
 // 540 x 960 and a 1080 x 1920 window. Each window size is measured in the same run, so the "x 540"
-// ratios compare figures taken under the same load.
+// ratios compare figures taken under the same load. Beside the wall time of each frame, the UI thread's
+// own processor time ("cpu"), which a busy machine disturbs less.
 #include "ContentServerFixture.h"
 #include "GlobalVarContainer.h"
 #include "Header.h"
@@ -19,6 +20,7 @@
 #include <QPixmap>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -27,16 +29,28 @@ constexpr int SCROLL_FRAMES = 120;
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+double share(QList<double> ms, double part) {
+    std::sort(ms.begin(), ms.end());
+    return ms.isEmpty() ? 0 : ms.at(qsizetype(part * double(ms.size() - 1)));
+}
+
 struct Frames {
     QList<double> ms;
-    double median() const { return at(0.5); }
-    double p95() const { return at(0.95); }
-    double at(double share) const {
-        QList<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.isEmpty() ? 0 : sorted.at(qsizetype(share * double(sorted.size() - 1)));
+    QList<double> cpuMs;
+    double median() const { return share(ms, 0.5); }
+    double p95() const { return share(ms, 0.95); }
+    double cpuMedian() const { return share(cpuMs, 0.5); }
+    void add(const Frames& other) {
+        ms << other.ms;
+        cpuMs << other.cpuMs;
     }
 };
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 void catalogue(const QString& server) {
     const QString picture = QStringLiteral("2024/05/thumb-small-0%1.jpg");
@@ -53,11 +67,15 @@ void catalogue(const QString& server) {
             server + QStringLiteral("wp-content/uploads/2024/04/segment-0%1.jpg").arg(i + 1));
 }
 
-double drawOneFrame(Stage* stage) {
+void drawOneFrame(Stage* stage, Frames* frames = nullptr) {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadCpuMs();
     benchmark::DoNotOptimize(stage->view()->grab());
-    return double(timer.nsecsElapsed()) / 1e6;
+    if (frames) {
+        frames->cpuMs << threadCpuMs() - cpuStart;
+        frames->ms << double(timer.nsecsElapsed()) / 1e6;
+    }
 }
 
 // The home screen as the switcher shows it, every picture in and every fade over.
@@ -94,7 +112,7 @@ Frames scrollFrames(const ShownHome& shown) {
         const double phase = double(i) / SCROLL_FRAMES;
         content->setY(top - travel * (phase < 0.5 ? 2 * phase : 2 - 2 * phase));
         Ticker::instance().advanceFrames(1);
-        frames.ms << drawOneFrame(shown.stage());
+        drawOneFrame(shown.stage(), &frames);
     }
     content->setY(top);
     return frames;
@@ -109,7 +127,7 @@ Frames carouselFrames(const ShownHome& shown) {
         Ticker::instance().advanceFrames(1);
     for (int i = 0; i < 60 * HeroCarousel::MOVE_SECONDS; ++i) {
         Ticker::instance().advanceFrames(1);
-        frames.ms << drawOneFrame(shown.stage());
+        drawOneFrame(shown.stage(), &frames);
     }
     return frames;
 }
@@ -120,6 +138,8 @@ void report(benchmark::State& state, const QString& what, const Frames& small, c
     state.counters[name + " 1080 median ms"] = large.median();
     state.counters[name + " 1080 p95 ms"] = large.p95();
     state.counters[name + " x 540"] = large.median() / std::max(small.median(), 1e-6);
+    state.counters[name + " 540 cpu ms"] = small.cpuMedian();
+    state.counters[name + " 1080 cpu ms"] = large.cpuMedian();
 }
 
 void measure(benchmark::State& state, const std::function<Frames(const ShownHome&)>& frames,
@@ -134,8 +154,8 @@ void measure(benchmark::State& state, const std::function<Frames(const ShownHome
     Frames large;
     for (auto _ : state) {
         // Paired: the two sizes one after the other in each repetition.
-        small.ms << frames(ShownHome(server, 540)).ms;
-        large.ms << frames(ShownHome(server, 1080)).ms;
+        small.add(frames(ShownHome(server, 540)));
+        large.add(frames(ShownHome(server, 1080)));
     }
     report(state, what, small, large);
     qInstallMessageHandler(previous);

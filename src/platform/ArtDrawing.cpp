@@ -14,5 +14,11 @@ QRectF ArtDrawing::boundingRect() const {
 }
 
 void ArtDrawing::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-    m_renderer->render(painter, m_element, boundingRect());
+    const auto drawArt = [this](QPainter* artPainter) {
+        m_renderer->render(artPainter, m_element, boundingRect());
+    };
+    if (m_bitmap.update(painter, boundingRect(), drawArt))
+        m_bitmap.show(painter, m_bitmap.pixmap());
+    else
+        drawArt(painter);
 }

@@ -4,8 +4,6 @@
 #include "platform/SubtreeRenderer.h"
 
 #include <QPainter>
-#include <QtMath>
-#include <cmath>
 
 NodeEffect::NodeEffect(DisplayNode* node) : m_node(node) {}
 
@@ -30,50 +28,15 @@ void NodeEffect::draw(QPainter* painter) {
 }
 
 void NodeEffect::drawAsBitmap(QPainter* painter) {
-    const QTransform world = painter->worldTransform();
-    if (!keepBitmap(world)) {
+    const auto drawSubtree = [this](QPainter* bitmapPainter) {
+        SubtreeRenderer::renderContents(bitmapPainter, m_node);
+    };
+    if (!m_bitmap.update(painter, sourceBoundingRect(Qt::LogicalCoordinates), drawSubtree)) {
         drawFromTheScene(painter);
         return;
     }
-    const QPoint at = (world.map(m_bitmapBounds.topLeft()) - m_bitmapOffset).toPoint();
-    painter->setWorldTransform(QTransform());
     painter->setOpacity(m_node->effectiveOpacity());
-    painter->drawPixmap(at, m_node->tint().isValid() ? tinted(m_bitmap) : m_bitmap);
-}
-
-// Makes the bitmap again when the subtree changed or is drawn at another scale; false when it cannot
-// be kept (a turned or sheared node, or one too large).
-bool NodeEffect::keepBitmap(const QTransform& world) {
-    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0)
-        return false;
-    const QSizeF scale(world.m11(), world.m22());
-    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
-    if (!m_bitmap.isNull() && scale == m_bitmapScale && bounds == m_bitmapBounds)
-        return true;
-    // Drawn where the node first stands, its fraction of a device pixel included, as the scene draws
-    // its own bitmaps; moved, the bitmap moves by whole pixels.
-    const QPointF origin = world.map(bounds.topLeft());
-    const QPointF offset(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
-    const QSize size(qCeil(bounds.width() * scale.width() + offset.x()),
-                     qCeil(bounds.height() * scale.height() + offset.y()));
-    if (size.isEmpty() || qint64(size.width()) * size.height() > MAX_KEPT_PIXELS)
-        return false;
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter bitmapPainter(&image);
-        bitmapPainter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                                     QPainter::TextAntialiasing);
-        bitmapPainter.translate(offset);
-        bitmapPainter.scale(scale.width(), scale.height());
-        bitmapPainter.translate(-bounds.topLeft());
-        SubtreeRenderer::renderContents(&bitmapPainter, m_node);
-    }
-    m_bitmap = QPixmap::fromImage(std::move(image));
-    m_bitmapBounds = bounds;
-    m_bitmapScale = scale;
-    m_bitmapOffset = offset;
-    return true;
+    m_bitmap.show(painter, m_node->tint().isValid() ? tinted(m_bitmap.pixmap()) : m_bitmap.pixmap());
 }
 
 void NodeEffect::drawFromTheScene(QPainter* painter) {

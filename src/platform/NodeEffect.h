@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/KeptBitmap.h"
+
 #include <QColor>
 #include <QGraphicsEffect>
 #include <QPixmap>
-#include <QSizeF>
 
 class DisplayNode;
 
@@ -19,26 +20,18 @@ public:
     // Paints every visible pixel of the device in color mixed over it by amount, keeping its alpha.
     static void tint(QPaintDevice* device, QColor color, qreal amount);
     // Something in the subtree changed: the kept bitmap is made again at the next paint.
-    void invalidateBitmap() { m_bitmap = QPixmap(); }
+    void invalidateBitmap() { m_bitmap.clear(); }
 
 protected:
     void draw(QPainter* painter) override;
 
 private:
-    // Larger bitmaps than this many pixels are not kept: the scene draws the subtree each time.
-    static constexpr qint64 MAX_KEPT_PIXELS = 4096 * 4096;
-
     void drawAsBitmap(QPainter* painter);
     void drawFromTheScene(QPainter* painter);
-    bool keepBitmap(const QTransform& world);
     const QPixmap& tinted(const QPixmap& source);
 
     DisplayNode* m_node;
-    QPixmap m_bitmap;
-    QRectF m_bitmapBounds;
-    QSizeF m_bitmapScale;
-    // Where in its first device pixel the bitmap's content starts.
-    QPointF m_bitmapOffset;
+    KeptBitmap m_bitmap;
     QPixmap m_tinted;
     qint64 m_tintedSource = 0;
     QColor m_tintedColor;
