@@ -17,8 +17,5 @@ void ArtDrawing::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     const auto drawArt = [this](QPainter* artPainter) {
         m_renderer->render(artPainter, m_element, boundingRect());
     };
-    if (m_bitmap.update(painter, boundingRect(), drawArt))
-        m_bitmap.show(painter, m_bitmap.pixmap());
-    else
-        drawArt(painter);
+    m_bitmap.paint(painter, boundingRect(), drawArt);
 }

@@ -30,7 +30,9 @@ bool KeptBitmap::update(const QPainter* painter, QRectF bounds, const Drawing& d
         bitmapPainter.translate(offset);
         bitmapPainter.scale(scale.width(), scale.height());
         bitmapPainter.translate(-bounds.topLeft());
+        ++s_making;
         draw(&bitmapPainter);
+        --s_making;
     }
     m_pixmap = QPixmap::fromImage(std::move(image));
     m_bounds = bounds;
@@ -45,4 +47,15 @@ void KeptBitmap::show(QPainter* painter, const QPixmap& shown) const {
     painter->setWorldTransform(QTransform());
     painter->drawPixmap(at, shown);
     painter->restore();
+}
+
+void KeptBitmap::paint(QPainter* painter, QRectF bounds, const Drawing& draw) {
+    if (isMaking()) {
+        clear();
+        draw(painter);
+    } else if (update(painter, bounds, draw)) {
+        show(painter, m_pixmap);
+    } else {
+        draw(painter);
+    }
 }

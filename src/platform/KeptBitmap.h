@@ -23,9 +23,14 @@ public:
     void show(QPainter* painter, const QPixmap& shown) const;
     const QPixmap& pixmap() const { return m_pixmap; }
     void clear() { m_pixmap = QPixmap(); }
+    // Whether a kept bitmap is being made: what is drawn into it needs no bitmap of its own.
+    static bool isMaking() { return s_making > 0; }
+    // Draws what draw paints through painter, from a kept bitmap unless one is being made.
+    void paint(QPainter* painter, QRectF bounds, const Drawing& draw);
 
 private:
     static constexpr qint64 MAX_PIXELS = 4096 * 4096;
+    static inline thread_local int s_making = 0;
 
     QPixmap m_pixmap;
     QRectF m_bounds;
