@@ -8,13 +8,13 @@
 #include "Header.h"
 #include "HomeFixture.h"
 #include "MainInterface.h"
+#include "QtBenchmarkMain.h"
 #include "platform/Stage.h"
 #include "platform/StageView.h"
 #include "platform/Ticker.h"
 #include "screens/HomeScreen.h"
 #include "utilities/HeroCarousel.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonValue>
 #include <QPixmap>
@@ -172,11 +172,4 @@ void BM_CarouselMove(benchmark::State& state) {
 BENCHMARK(BM_CarouselMove)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QT_BENCHMARK_MAIN()
