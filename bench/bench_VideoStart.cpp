@@ -11,12 +11,12 @@
 //
 // Run: build/bin/bench_VideoStart (offscreen; mpv and the sample server's media must be there).
 #include "ContentServerFixture.h"
+#include "PlayerBench.h"
 
 #include "GlobalVarContainer.h"
 #include "ZUVEvent.h"
 #include "platform/MpvVideoStream.h"
 #include "platform/Stage.h"
-#include "platform/StageView.h"
 #include "platform/Ticker.h"
 #include "platform/VideoConnection.h"
 #include "utilities/SimpleStageVideo.h"
@@ -32,11 +32,11 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 
 namespace {
 using G = GlobalVarContainer;
+using PlayerBench::runUntil;
 const QString CLIP = QStringLiteral("clip1_high.mp4");
 
 QString localClip() {
@@ -82,40 +82,12 @@ struct Window {
     }
 };
 
-// Runs the event loop until done() or the limit; false at the limit.
-bool runUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
 void FirstFrame(benchmark::State& state) {
     const QString address = addressOf(int(state.range(0)));
     for (auto _ : state) {
         Window window({540, 960});
-        QElapsedTimer clock;
-        bool drawn = false;
-        clock.start();
-        window.play(address);
-        QMetaObject::Connection frames;
-        if (!runUntil([&] {
-                if (window.stream && !frames)
-                    frames = QObject::connect(window.stream, &VideoStream::frameChanged, [&] {
-                        window.stage.view()->viewport()->repaint();
-                        drawn = true;
-                    });
-                return drawn;
-            })) {
-            state.SkipWithError("no frame within 20 s");
+        if (!PlayerBench::timeFirstFrame(state, window.stage, window.stream, [&] { window.play(address); }))
             return;
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        QObject::disconnect(frames);
     }
 }
 BENCHMARK(FirstFrame)
@@ -162,13 +134,6 @@ BENCHMARK(MpvCommandLine)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// CPU time of the calling thread, in milliseconds.
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 void UiThreadWhilePlaying(benchmark::State& state) {
     const int width = int(state.range(0));
     for (auto _ : state) {
@@ -179,28 +144,14 @@ void UiThreadWhilePlaying(benchmark::State& state) {
             return;
         }
         int videoFrames = 0;
-        int displayFrames = 0;
-        double longestGapMs = 0;
-        QElapsedTimer sinceFrame;
-        sinceFrame.start();
         QObject::connect(window.stream, &VideoStream::frameChanged, [&] { ++videoFrames; });
-        QObject::connect(&Ticker::instance(), &Ticker::frame, [&] {
-            ++displayFrames;
-            longestGapMs = std::max(longestGapMs, double(sinceFrame.nsecsElapsed()) / 1e6);
-            sinceFrame.restart();
-        });
-        const double cpuBefore = threadCpuMs();
-        QEventLoop loop;
-        QTimer::singleShot(2500, &loop, &QEventLoop::quit);
-        loop.exec();
-        const double busyMs = threadCpuMs() - cpuBefore;
-        QObject::disconnect(&Ticker::instance(), &Ticker::frame, nullptr, nullptr);
-        state.SetIterationTime(busyMs / 1000);
-        state.counters["ui_ms_per_display_frame"] = displayFrames ? busyMs / displayFrames : 0;
-        state.counters["ui_ms_per_video_frame"] = videoFrames ? busyMs / videoFrames : 0;
-        state.counters["longest_frame_gap_ms"] = longestGapMs;
+        const PlayerBench::UiLoad load = PlayerBench::measureUiLoad();
+        state.SetIterationTime(load.busyMs / 1000);
+        state.counters["ui_ms_per_display_frame"] = load.perDisplayFrame();
+        state.counters["ui_ms_per_video_frame"] = videoFrames ? load.busyMs / videoFrames : 0;
+        state.counters["longest_frame_gap_ms"] = load.longestGapMs;
         state.counters["video_frames"] = videoFrames;
-        state.counters["display_frames"] = displayFrames;
+        state.counters["display_frames"] = load.displayFrames;
     }
 }
 BENCHMARK(UiThreadWhilePlaying)
@@ -213,17 +164,5 @@ BENCHMARK(UiThreadWhilePlaying)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ContentServerFixture contentServer;
-    if (!contentServer.start()) {
-        fprintf(stderr, "the sample content server did not start\n");
-        return 1;
-    }
-    server = &contentServer;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PlayerBench::run(argc, argv, server);
 }

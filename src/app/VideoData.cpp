@@ -5,6 +5,7 @@
 #include "utilities/ValueConversion.h"
 
 #include <QStringTokenizer>
+#include <cmath>
 
 namespace {
 QString foundLabel(const QString& label) {
@@ -99,4 +100,8 @@ QString VideoData::GetSegment() const {
 
 QString VideoData::GetCategory() const {
     return titleOf(GlobalVarContainer::CATEGORIES, CATEGORY);
+}
+
+double VideoData::megabytesOf(double bytes) {
+    return std::ceil(bytes / 1024 / 1000);
 }

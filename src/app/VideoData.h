@@ -33,6 +33,9 @@ public:
     bool FEATURED;
     QStringList SEARCH_WORDS;
 
+    // A file's size as FILESIZE gives it: bytes / 1024 / 1000, up to the next whole number.
+    static double megabytesOf(double bytes);
+
     void SetupSearch();
     bool IndexSearchWord(const QString& s, const QString& word) const;
     QString NarrowSearch(const QString& word) const;

@@ -39,12 +39,18 @@ void NodeEffect::drawAsBitmap(QPainter* painter) {
     m_bitmap.show(painter, m_node->tint().isValid() ? tinted(m_bitmap.pixmap()) : m_bitmap.pixmap());
 }
 
+// Where the node is drawn only moved, the scene's bitmap is kept in the node's own units, which survives
+// moves of the node and its parents; a bitmap in window pixels is made again at every move, and is taken
+// only where the node is drawn scaled or turned.
 void NodeEffect::drawFromTheScene(QPainter* painter) {
+    const bool moved = painter->worldTransform().type() <= QTransform::TxTranslate;
     QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, NoPad);
+    const QPixmap source =
+        sourcePixmap(moved ? Qt::LogicalCoordinates : Qt::DeviceCoordinates, &offset, NoPad);
     if (source.isNull())
         return;
-    painter->setWorldTransform(QTransform());
+    if (!moved)
+        painter->setWorldTransform(QTransform());
     // The scene's bitmap already carries the node's alpha.
     painter->setOpacity(1);
     painter->drawPixmap(offset, m_node->tint().isValid() ? tinted(source) : source);

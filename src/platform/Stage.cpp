@@ -9,7 +9,9 @@
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPixmapCache>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 QHash<const QGraphicsScene*, Stage*>& stagesByScene() {
@@ -39,9 +41,19 @@ const char* aspectName(Stage::AspectRatio ratio) {
         return "any";
     }
 }
+// Bitmap caches (cached nodes, masks, tints) live in the process-wide pixmap cache, whose 10 MB hold
+// about one 1080 x 1920 window: a scrolled page of cached tiles would evict and redraw them every frame.
+// It holds some windows' worth of bitmaps instead.
+void fitPixmapCache(QSize size) {
+    constexpr int WINDOWS = 6;
+    constexpr qint64 BYTES_PER_PIXEL = 4;
+    const qint64 kilobytes = WINDOWS * BYTES_PER_PIXEL * size.width() * size.height() / 1024;
+    QPixmapCache::setCacheLimit(int(std::max<qint64>(QPixmapCache::cacheLimit(), kilobytes)));
+}
 } // namespace
 
 Stage::Stage(QSize size) : m_scene(new QGraphicsScene(this)) {
+    fitPixmapCache(size);
     stagesByScene().insert(m_scene, this);
     m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     m_scene->setSceneRect(0, 0, size.width(), size.height());
@@ -95,6 +107,7 @@ void Stage::resize(QSize size) {
 }
 
 void Stage::onViewResized(QSize size) {
+    fitPixmapCache(size);
     m_scene->setSceneRect(0, 0, size.width(), size.height());
     emit resized(size);
     dispatchEvent(DisplayEvent(DisplayEvent::RESIZE));
@@ -114,6 +127,11 @@ void Stage::setDisplayState(DisplayState state) {
     m_displayState = state;
     qInfo().noquote() << "STAGE DISPLAY STATE"
                       << (state == DisplayState::FullScreenInteractive ? "fullScreenInteractive" : "normal");
+}
+
+void Stage::changeOrientation(Orientation orientation) {
+    m_orientation = orientation;
+    dispatchEvent(DisplayEvent(DisplayEvent::ORIENTATION_CHANGE));
 }
 
 void Stage::setQuality(Quality quality) {

@@ -21,6 +21,8 @@ public:
     enum class AspectRatio { Any, Portrait, Landscape };
     enum class DisplayState { Normal, FullScreenInteractive };
     enum class Quality { Low, Medium, High };
+    // How the device is held; Unknown also stands for lying face up or down.
+    enum class Orientation { Default, UpsideDown, RotatedLeft, RotatedRight, Unknown };
 
     explicit Stage(QSize size);
     ~Stage() override;
@@ -47,6 +49,11 @@ public:
     DisplayState displayState() const { return m_displayState; }
     void setQuality(Quality quality);
     Quality quality() const { return m_quality; }
+
+    // The device's orientation as it last reported it (Default where nothing reports).
+    Orientation deviceOrientation() const { return m_orientation; }
+    // A change of orientation as the device reports it, raising ORIENTATION_CHANGE; tests drive it.
+    void changeOrientation(Orientation orientation);
 
     // Keyboard focus: a node that takes text, or none.
     void setFocus(DisplayNode* node);
@@ -84,5 +91,6 @@ private:
     AspectRatio m_aspectRatio = AspectRatio::Any;
     DisplayState m_displayState = DisplayState::Normal;
     Quality m_quality = Quality::High;
+    Orientation m_orientation = Orientation::Default;
     bool m_active = false;
 };

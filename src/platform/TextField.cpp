@@ -54,6 +54,11 @@ void TextField::setWordWrap(bool wrap) {
     rebuild();
 }
 
+void TextField::setListIndent(qreal indent) {
+    m_document->setIndentWidth(indent);
+    rebuild();
+}
+
 void TextField::setFixedWidth(qreal width) {
     setBox({qMax<qreal>(0, width), m_box.height()});
     layOut();

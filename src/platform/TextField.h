@@ -29,6 +29,8 @@ public:
     AutoSize autoSize() const { return m_autoSize; }
     void setWordWrap(bool wrap);
     bool wordWrap() const { return m_wordWrap; }
+    // How far list items stand in from the left edge; their numbers and bullets are drawn in that room.
+    void setListIndent(qreal indent);
 
     // The box, in the field's own units.
     void setFixedWidth(qreal width);

@@ -31,7 +31,7 @@ public:
 
 class Caller : public QObject {
 public:
-    Caller(Source& source, QString type = LOADED) : source(source), type(std::move(type)) {}
+    Caller(Source& from, QString answerType = LOADED) : source(from), type(std::move(answerType)) {}
     Source& source;
     QString type;
     QStringList heard;
@@ -172,6 +172,41 @@ private slots:
         QCOMPARE(failed.heard, QStringList{"retry"});
         source.answerWith(lost, "too late");
         QCOMPARE(failed.heard, QStringList{"retry"});
+    }
+
+    // A page that switches video asks its like count again while the first answer is still due, and
+    // another screen may ask in the same turn: each hears its own answer, the stale one nobody.
+    void aCallerThatAsksAgainHearsOnlyItsNewAnswer_data() {
+        QTest::addColumn<bool>("registerFirst");
+        QTest::addColumn<bool>("otherAsksInTheSameTurn");
+        QTest::addColumn<bool>("staleAnswerFirst");
+        QTest::newRow("register, call") << true << false << true;
+        QTest::newRow("call, register") << false << false << true;
+        QTest::newRow("register, call; stale answer last") << true << false << false;
+        QTest::newRow("register, call; another asks") << true << true << true;
+        QTest::newRow("call, register; another asks") << false << true << false;
+    }
+    void aCallerThatAsksAgainHearsOnlyItsNewAnswer() {
+        QFETCH(bool, registerFirst);
+        QFETCH(bool, otherAsksInTheSameTurn);
+        QFETCH(bool, staleAnswerFirst);
+        Source source;
+        Caller page(source), trending(source);
+        const auto ask = [&] { return registerFirst ? page.registerThenCall() : page.callThenRegister(); };
+        const auto stale = ask();
+        endTurn();
+        const auto fresh = ask();
+        const auto others = otherAsksInTheSameTurn ? trending.registerThenCall() : 0;
+        endTurn();
+        if (staleAnswerFirst)
+            source.answerWith(stale, "stale");
+        source.answerWith(fresh, "fresh");
+        if (!staleAnswerFirst)
+            source.answerWith(stale, "stale");
+        if (otherAsksInTheSameTurn)
+            source.answerWith(others, "trending");
+        QCOMPARE(page.heard, QStringList{"fresh"});
+        QCOMPARE(trending.heard, otherAsksInTheSameTurn ? QStringList{"trending"} : QStringList{});
     }
 
     void aDestroyedReceiverIsForgotten() {

@@ -2,6 +2,7 @@
 #include "GlobalVarContainer.h"
 #include "LogCapture.h"
 #include "Main.h"
+#include "StorageStart.h"
 #include "TestPaths.h"
 #include "ZUVEvent.h"
 #include "platform/FileRoots.h"
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -187,14 +189,8 @@ class tst_DownloadQueue : public QObject {
     // A start's storage set-up, up to its "Config Loaded".
     void startData() {
         data.reset();
-        data = std::make_unique<DataManager>();
-        GlobalVarContainer::DATAMANAGER = data.get();
-        bool configLoaded = false;
-        data->addEventListener(ZUVEvent::CONFIG_LOADED, this,
-                               [&configLoaded](Event&) { configLoaded = true; });
-        data->CheckBaseStorage();
-        QTRY_VERIFY(configLoaded);
-        data->removeEventListener(ZUVEvent::CONFIG_LOADED, this);
+        data = startDataManager();
+        QVERIFY(data);
     }
 
 private slots:
@@ -276,6 +272,8 @@ private slots:
         Watch w;
         watch(queue, w);
         const VideoDataPtr vd = video(7, CLIP_1, THUMB_1);
+        // The size of whichever quality the page played last.
+        vd->FILESIZE = 99;
         add(queue, vd);
         QTRY_COMPARE_WITH_TIMEOUT(w.ends(), 1, TRANSFER_WAIT_MS);
         QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 1);
@@ -289,7 +287,8 @@ private slots:
         QCOMPARE(record.SEGMENTS, 5.0);
         QCOMPARE(record.TAGS, vd->TAGS);
         QCOMPARE(record.PUBLISH_DATE, vd->PUBLISH_DATE);
-        QCOMPARE(record.FILESIZE, 1.0);
+        QCOMPARE(record.FILESIZE, std::ceil(QFileInfo(record.FILENAME).size() / 1024.0 / 1000.0));
+        QVERIFY(record.FILESIZE > 0);
         QCOMPARE(record.SHARE_LINK, vd->SHARE_LINK);
         QCOMPARE(record.LINK, QString(""));
         QVERIFY(!record.FEATURED);
@@ -467,32 +466,32 @@ private slots:
     // A queue that goes (a new interface) in the middle of an entry leaves neither its files nor its row,
     // whatever the entry was doing; while the row is being stored, the video is still a part file.
     void aQueueGoneMidEntryLeavesNothing_data() {
-        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("when");
         QTest::newRow("during the video") << "video";
         QTest::newRow("during the thumbnail") << "thumbnail";
         QTest::newRow("once the row is stored") << "row";
     }
     void aQueueGoneMidEntryLeavesNothing() {
-        QFETCH(QString, stage);
+        QFETCH(QString, when);
         const QString videoPart = DownloadTransfer::partOf(LocalFiles::videoFile(CLIP_1));
         auto queue = std::make_unique<DownloadQueue>();
         QStringList rowsAtSave;
         QStringList videosAtSave;
-        if (stage == "video")
+        if (when == "video")
             QVERIFY(server.setFault("video/" + CLIP_1, "throttle", 20000));
-        if (stage == "thumbnail")
+        if (when == "thumbnail")
             QVERIFY(server.setFault("wp-content/uploads/" + THUMB_1, "throttle", 2000));
-        if (stage == "row")
+        if (when == "row")
             data->addEventListener(ZUVEvent::VIDEO_SAVED, this, [&](Event&) {
                 rowsAtSave = rows();
                 videosAtSave = filesIn("Videos");
                 queue.reset();
             });
         add(*queue, video(1, CLIP_1, THUMB_1));
-        if (stage == "video") {
+        if (when == "video") {
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(videoPart).size() > 0, TRANSFER_WAIT_MS);
             queue.reset();
-        } else if (stage == "thumbnail") {
+        } else if (when == "thumbnail") {
             QTRY_VERIFY_WITH_TIMEOUT(queue->localFile == LocalFiles::thumbFile(THUMB_1), TRANSFER_WAIT_MS);
             QCOMPARE(filesIn("Videos"), QStringList{CLIP_1 + DownloadTransfer::PART_SUFFIX});
             queue.reset();

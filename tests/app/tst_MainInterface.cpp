@@ -1,3 +1,4 @@
+#include "../platform/VideoStreamDouble.h"
 #include "ContentServerFixture.h"
 #include "GlobalVarContainer.h"
 #include "Header.h"
@@ -18,12 +19,14 @@
 #include "platform/SymbolLibrary.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticker.h"
+#include "platform/VideoConnection.h"
 #include "screens/DownloadsScreen.h"
 #include "screens/HomeScreen.h"
 #include "screens/TaxonomyScreen.h"
 #include "screens/VideoScreen.h"
 #include "utilities/ConnectionMonitor.h"
 #include "utilities/DownloadQueue.h"
+#include "utilities/SimpleStageVideo.h"
 
 #include <QHash>
 #include <QProcessEnvironment>
@@ -59,15 +62,34 @@ QString handlerName(MainInterface::BackHandler handler) {
     return "?";
 }
 
-// How many times a screen was torn down, by its kind's teardown.
+// How many times a screen was torn down, by its kind's teardown (a video screen's is idempotent).
 int teardowns(DisplayNode* screen) {
     if (auto* v = qobject_cast<VideoScreen*>(screen))
-        return v->clearVideoCalls;
+        return v->isCleared() ? 1 : 0;
     if (auto* t = qobject_cast<TaxonomyScreen*>(screen))
         return t->isDisposed() ? 1 : 0;
     if (auto* d = qobject_cast<DownloadsScreen*>(screen))
         return d->disposeCalls;
     return 0;
+}
+VideoStreamDouble* streamOf(VideoScreen* screen) {
+    return screen->player ? dynamic_cast<VideoStreamDouble*>(screen->player->findChild<VideoStream*>())
+                          : nullptr;
+}
+
+// The page's video reports that it plays, so that pausing it does something.
+void startPlaying(VideoScreen* screen) {
+    QTRY_VERIFY(streamOf(screen));
+    streamOf(screen)->sendStatus(VideoStatusEvent::Code::PlaybackStarted);
+}
+
+// What the page's video was asked: true for each pause, false for each resume.
+QList<bool> pausesOf(VideoScreen* screen) {
+    QList<bool> pauses;
+    for (const QString& call : streamOf(screen)->calls)
+        if (call == "pause" || call == "resume")
+            pauses << (call == "pause");
+    return pauses;
 }
 } // namespace
 
@@ -264,6 +286,7 @@ class tst_MainInterface : public QObject {
 private slots:
     void initTestCase() {
         ticker.useVirtualTime();
+        VideoConnection::setStreamFactory([](QObject* parent) { return new VideoStreamDouble(parent); });
         SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
         QVERIFY(root.isValid());
         FileRoots::placeUnder(root.path());
@@ -477,7 +500,7 @@ private slots:
         runAll(steps + QStringList{"related b", "related c"});
         VideoScreen* screen = mi->vidScreen;
         const QString handler = handlerName(mi->backHandler());
-        for (const QString& shown : {"b", "a"}) {
+        for (const char* shown : {"b", "a"}) {
             run("back");
             QCOMPARE(mi->vidScreen, screen);
             QCOMPARE(screen->VD->TITLE, shown);
@@ -486,7 +509,7 @@ private slots:
         QVERIFY(G::VIDEO_HISTORY == QList<VideoDataPtr>{named("a")});
         run("back");
         QCOMPARE(describe(), state);
-        QCOMPARE(screen->clearVideoCalls, 1);
+        QVERIFY(screen->isCleared());
     }
 
     // Back takes the video screen off the display before clearing it; any other teardown clears it first.
@@ -509,10 +532,10 @@ private slots:
         VideoScreen* screen = mi->vidScreen;
         int cleared = -1;
         screen->addEventListener(DisplayEvent::REMOVED_FROM_STAGE, &cleared,
-                                 [&cleared, screen](Event&) { cleared = screen->clearVideoCalls; });
+                                 [&cleared, screen](Event&) { cleared = screen->isCleared() ? 1 : 0; });
         run(leave);
         QCOMPARE(cleared, clearedWhenOff);
-        QCOMPARE(screen->clearVideoCalls, 1);
+        QVERIFY(screen->isCleared());
         screen->removeEventListener(DisplayEvent::REMOVED_FROM_STAGE, &cleared);
     }
 
@@ -581,7 +604,7 @@ private slots:
         VideoScreen* shown = mi->vidScreen;
         DownloadsScreen* list = mi->downloadsScreen;
         mi->onNetNew();
-        QCOMPARE(shown->clearVideoCalls, 1);
+        QVERIFY(shown->isCleared());
         QCOMPARE(list->disposeCalls, 1);
         QVERIFY(!mi->CURR_SCREEN && !mi->vidScreen && !mi->downloadsScreen && G::VIDEO_HISTORY.isEmpty());
         QVERIFY(!mi->isOffline());
@@ -638,39 +661,42 @@ private slots:
         build();
         runAll({"vid a"});
         VideoScreen* first = mi->vidScreen;
+        startPlaying(first);
         mi->ShowSearchBar();
-        QCOMPARE(first->pauses, QList<bool>{true});
+        QCOMPARE(pausesOf(first), QList<bool>{true});
         ticker.advance(600);
         mi->searchBar->dispatchEvent(ZUVEvent(ZUVEvent::CLOSE_SCREEN));
-        QCOMPARE(first->pauses, (QList<bool>{true, false}));
+        QCOMPARE(pausesOf(first), (QList<bool>{true, false}));
         ticker.advance(600);
 
         // A result resumes nothing: the video screen is torn down.
         mi->ShowSearchBar();
         ticker.advance(600);
+        QCOMPARE(pausesOf(first), (QList<bool>{true, false, true}));
         mi->ShowSearchedVideoScreen(named("b"));
-        QCOMPARE(first->pauses, (QList<bool>{true, false, true}));
-        QCOMPARE(first->clearVideoCalls, 1);
+        QVERIFY(first->isCleared());
         QVERIFY(!mi->SHOWING_BAR && mi->cover->parentNode() == nullptr);
         checkBookkeeping();
 
         // The side menu leaves a video playing.
         VideoScreen* second = mi->vidScreen;
+        startPlaying(second);
         mi->ShowSideBar();
-        QVERIFY(second->pauses.isEmpty());
+        QVERIFY(pausesOf(second).isEmpty());
     }
 
     void searchResultWhileTheBarSlidesOut() {
         build();
         runAll({"vid a"});
         VideoScreen* first = mi->vidScreen;
+        startPlaying(first);
         mi->ShowSearchBar();
         ticker.advance(600);
         mi->searchBar->dispatchEvent(ZUVEvent(ZUVEvent::CLOSE_SCREEN));
         ticker.advance(200);
+        QCOMPARE(pausesOf(first), (QList<bool>{true, false}));
         mi->ShowSearchedVideoScreen(named("b"));
-        QCOMPARE(first->pauses, (QList<bool>{true, false}));
-        QCOMPARE(first->clearVideoCalls, 1);
+        QVERIFY(first->isCleared());
         QCOMPARE(describe(), QString("VIDSCREEN#2 b | HOMESCREEN#0 | onCloseVidScreen | b"));
         QVERIFY(!mi->SHOWING_BAR);
         // The side menu opened before the old slide ends keeps its cover when it does.

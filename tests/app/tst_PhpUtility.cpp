@@ -77,8 +77,8 @@ QString answerOf(const PhpUtility& client, const QString& kind) {
 // A caller as the screens are: registers for the group, sends, and in the handler unregisters and reads.
 class Caller : public QObject {
 public:
-    Caller(PhpUtility& client, QString group, QString kind = "xml")
-        : client(client), group(std::move(group)), kind(std::move(kind)) {}
+    Caller(PhpUtility& asked, QString answerGroup, QString answerKind = "xml")
+        : client(asked), group(std::move(answerGroup)), kind(std::move(answerKind)) {}
     PhpUtility& client;
     QString group, kind;
     QStringList heard;

@@ -88,7 +88,8 @@ private slots:
         const QStringList log = m_log->lines();
         for (const QString& key : keys)
             QVERIFY2(log.contains("WORKER SAVING: " + key), qPrintable(key));
-        for (const QString& extension : {"JPG", "jpeg", "gif", "no_extension", ""})
+        const QStringList extensions{"JPG", "jpeg", "gif", "no_extension", ""};
+        for (const QString& extension : extensions)
             QVERIFY2(log.contains("Unknow extension: " + extension), qPrintable(extension));
     }
 

@@ -14,6 +14,7 @@
 #include "platform/Stage.h"
 #include "platform/StageView.h"
 #include "platform/Symbol.h"
+#include "platform/TextField.h"
 #include "platform/Ticker.h"
 #include "screens/HomeScreen.h"
 #include "screens/TaxonomyScreen.h"
@@ -88,9 +89,11 @@ class tst_EndToEnd : public QObject {
 
     // The app on the home screen's storage, its home screen complete and the launch picture gone; null
     // when that does not come.
-    std::unique_ptr<ZuvApplication> startAtTheCompleteHome() {
+    // rootPath: the storage and cache, by default those of the home screen's starts.
+    std::unique_ptr<ZuvApplication> startAtTheCompleteHome(const QString& rootPath = QString()) {
         resetGlobalState();
-        auto app = std::make_unique<ZuvApplication>(settingsForServer(homeRoot.path()));
+        auto app = std::make_unique<ZuvApplication>(
+            settingsForServer(rootPath.isNull() ? homeRoot.path() : rootPath));
         app->show();
         const bool started = runUntil([] { return home() && !home()->CONTENT_LOADING; }) &&
                              runUntil([&] { return app->main()->launchImage()->parentNode() == nullptr; });
@@ -248,6 +251,73 @@ private slots:
         tap(stage, category, centreOf(category));
         QVERIFY(ui->taxScreen != nullptr);
         QCOMPARE(ui->taxScreen->taxonomy->TITLE, GlobalVarContainer::SEGMENTS.last().Title);
+    }
+
+    // The road of one video: a trending tile opens it; it plays with its counts; it is liked and downloaded
+    // with its progress and notice; a related tile plays in place; back twice returns home.
+    void playsLikesAndDownloadsAVideoThenARelatedOneAndBackHome() {
+        QTemporaryDir videoRoot;
+        const std::unique_ptr<ZuvApplication> app = startAtTheCompleteHome(videoRoot.path());
+        QVERIFY(app);
+        Stage* stage = app->stage();
+        MainInterface* ui = GlobalVarContainer::MAIN_INTERFACE;
+
+        VideoTile* tile = home()->trendSlider->thumbArray.first();
+        QElapsedTimer toFirstFrame;
+        toFirstFrame.start();
+        tap(stage, tile, centreOf(tile));
+        VideoScreen* page = ui->vidScreen;
+        QVERIFY(page && page->VD == tile->data);
+        TextField* views = page->vidTitle->textField("views_txt");
+        QVERIFY(runUntil([&] { return !page->loadImg->parentNode(); }));
+        qInfo().noquote() << QStringLiteral("TILE TAP TO VIDEO LOADED: %1 ms").arg(toFirstFrame.elapsed());
+        QVERIFY(runUntil([&] { return views->text().endsWith(" Views") && views->text() != "0 Views"; }));
+        QVERIFY(page->label("btn_Like")->text().endsWith(" Likes"));
+        QVERIFY(page->label("btn_download")->text().startsWith("DOWNLOAD ("));
+        QVERIFY(runUntil([&] { return !page->thumbArray.isEmpty(); }));
+        runFor(500);
+        saveScreenshot(stage, "video");
+
+        Symbol* like = page->button("btn_Like");
+        tap(stage, like, centreOf(like));
+        QVERIFY(runUntil([&] { return like->currentFrame() == 2 && like->alpha() == 1; }));
+        QVERIFY(GlobalVarContainer::LIKES.contains(page->VD->ID));
+
+        // A throttled file shows its progress bar growing, then the notice.
+        QVERIFY(server.setFault("video/*", "throttle", 400000));
+        Symbol* download = page->button("btn_download");
+        DisplayNode* bar = download->child("loadBar");
+        tap(stage, download, centreOf(download));
+        QVERIFY(runUntil([&] { return bar->width() > 0 && bar->width() < VideoScreen::LOAD_BAR_WIDTH; }));
+        saveScreenshot(stage, "video-downloading");
+        QVERIFY(runUntil([] { return GlobalVarContainer::DOWNLOADS_ARRAY.size() == 1; }, 60000));
+        QVERIFY(server.clearFaults());
+        QCOMPARE(bar->width(), VideoScreen::LOAD_BAR_WIDTH);
+        QVERIFY(app->main()->downloadMessenger()->parentNode() == app->main());
+        saveScreenshot(stage, "video-downloaded");
+        const VideoDataPtr first = page->VD;
+
+        // A related tile plays in place and takes the first video's place in the grid.
+        VideoTile* related = page->thumbArray.first();
+        const VideoDataPtr second = related->data;
+        tap(stage, related, centreOf(related));
+        QVERIFY(runUntil([&] { return page->player && page->VD == second && !page->loadImg->parentNode(); }));
+        QCOMPARE(related->data, first);
+        QVERIFY(GlobalVarContainer::VIDEO_HISTORY == (QList<VideoDataPtr>{first, second}));
+        runFor(500);
+        saveScreenshot(stage, "video-related");
+
+        QVERIFY(runUntil([&] { return app->main()->downloadMessenger()->parentNode() == nullptr; }));
+        const auto back = [&] {
+            tap(stage, ui->header->btnBack, centreOf(ui->header->btnBack));
+            QCoreApplication::processEvents();
+        };
+        back();
+        QCOMPARE(page->VD, first);
+        QVERIFY(runUntil([&] { return !page->loadImg->parentNode(); }));
+        back();
+        QVERIFY(runUntil([] { return home() && home()->isOnStage(); }));
+        QVERIFY(!ui->vidScreen);
     }
 
     // A category tile opens the category's paged grid; a video opened from page 2 returns to page 2

@@ -6,8 +6,10 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QTest>
 
@@ -190,6 +192,24 @@ private slots:
         QCOMPARE(bubbled, 2);
         QCOMPARE(first->text(), QStringLiteral("a"));
         QCOMPARE(second->text(), QStringLiteral("b"));
+    }
+
+    // The box is the art's; a focused field draws only its text and cursor.
+    void aFocusedFieldDrawsNoFrame() {
+        Window window;
+        InputField* field = window.addField();
+        field->setPos(20, 20);
+        window.stage.setFocus(field);
+        window.type("abc");
+        const QImage shot = window.stage.view()->grab().toImage();
+        const QRgb background = shot.pixel(5, 5);
+        // Qt's frame runs along the edges of the editor's box, above the glyphs.
+        const QRect editor = field->childItems().first()->sceneBoundingRect().toRect();
+        int marked = 0;
+        for (int x = editor.left(); x <= editor.right(); ++x)
+            marked += shot.pixel(x, editor.top()) != background ? 1 : 0;
+        // At most the cursor, one pixel wide, reaches that edge.
+        QVERIFY2(marked <= 1, qPrintable(QString::number(marked)));
     }
 
     // Taken off the display with the focus and put back: focus by code reaches it again.

@@ -75,6 +75,17 @@ private slots:
         stage.pointerRelease({300, 200});
         QCOMPARE(log, QStringList({"stage up", "click", "stage up"}));
     }
+
+    void anOrientationChangeIsToldWithTheNewOrientation() {
+        Stage stage({300, 200});
+        QCOMPARE(stage.deviceOrientation(), Stage::Orientation::Default);
+        QList<Stage::Orientation> heard;
+        stage.addEventListener(DisplayEvent::ORIENTATION_CHANGE, &heard,
+                               [&](Event&) { heard << stage.deviceOrientation(); });
+        stage.changeOrientation(Stage::Orientation::RotatedLeft);
+        stage.changeOrientation(Stage::Orientation::Unknown);
+        QCOMPARE(heard, QList({Stage::Orientation::RotatedLeft, Stage::Orientation::Unknown}));
+    }
 };
 
 QTEST_MAIN(tst_Stage)

@@ -73,6 +73,7 @@ private slots:
         QCOMPARE(title->autoSize(), TextField::AutoSize::Center);
         QCOMPARE(title->defaultFormat().size, 15);
         QCOMPARE(title->defaultFormat().color, QColor("#ffffff"));
+        QCOMPARE(title->text(), QStringLiteral("Drawn"));
         title->setHtmlText("Hello there");
         QCOMPARE(title->y(), 60.0);
         QCOMPARE(title->mapRectToParent(title->boundingRect()).center().x(), 100.0);

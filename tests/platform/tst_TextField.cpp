@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextList>
 #include <QUrl>
 
@@ -256,6 +257,18 @@ private slots:
         QCOMPARE(int(list->format().style()), style);
         QCOMPARE(listed, items);
         QCOMPARE(following, after);
+    }
+
+    void listItemsStandInByTheListIndent() {
+        auto itemLeft = [](qreal indent) {
+            TextField field;
+            field.setListIndent(indent);
+            field.setHtmlText("<ol><li>Item</li></ol>");
+            const QTextBlock item = field.document()->begin();
+            return item.layout()->lineAt(0).x();
+        };
+        QCOMPARE(itemLeft(20), 20.0);
+        QCOMPARE(itemLeft(80), 80.0);
     }
 
     void nothingOutsideTheSubsetIsLoaded() {

@@ -26,6 +26,8 @@ inline void resetGlobalState() {
     G::SEGMENTS_TAXONOMIES.reset();
     G::SEG_HEIGHT = 0;
     G::IS_DRAGGING = false;
+    G::CONTACT.reset();
+    G::TERMS.clear();
 }
 
 inline TaxonomyEntry entry(const QJsonValue& id, const QString& title, const QString& image = QString()) {

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -130,6 +132,29 @@ int ContentServerFixture::requestCount(const QString& request) const {
     for (const QString& line : requestLog())
         count += line.startsWith(request + ' ') ? 1 : 0;
     return count;
+}
+
+QList<QStringList> ContentServerFixture::mails() const {
+    QList<QStringList> mails;
+    const QString connection = QStringLiteral("fixture-mails");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(dataDir_ + QStringLiteral("/content.sqlite"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("SELECT name, phone, country, email, subject, mssg FROM mails "
+                                           "ORDER BY rowid"),
+                            db);
+            while (query.next()) {
+                QStringList fields;
+                for (int i = 0; i < 6; ++i)
+                    fields << query.value(i).toString();
+                mails << fields;
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return mails;
 }
 
 void ContentServerFixture::clearLog() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -46,6 +47,9 @@ public:
     // The lines of the log for request, a method and a path: "GET /wp-content/uploads/2024/05/a.jpg".
     int requestCount(const QString& request) const;
     void clearLog();
+    // The contact form messages the server has stored, oldest first: name, phone, country, email,
+    // subject and message of each.
+    QList<QStringList> mails() const;
     // mode: "refuse", "drop", "500", "404", "stall", "throttle", "malformed", "empty", "dropafter";
     // value: bytes per second for throttle, bytes for dropafter; count: -1 until cleared.
     bool setFault(const QString& pathPattern, const QString& mode, qint64 value = 0, int count = -1,

@@ -13,11 +13,9 @@ void AnswerRouter::add(const QString& type, const Key& key, const QObject* guard
     // First, so that a receiver made at the address of a destroyed one is not taken for it.
     purgeDestroyedReceivers();
     if (auto existing = find(type, key)) {
-        // Registered anew after a request that was never answered: it waits for the next one.
-        if (!isOutstanding(existing->request)) {
-            existing->request = 0;
-            waitForRequest(*existing);
-        }
+        // Registered anew: it asks again, and an earlier request still due is no longer its own.
+        existing->request = 0;
+        waitForRequest(*existing);
         return;
     }
     auto registration = std::make_shared<Registration>();

@@ -16,8 +16,9 @@
 //
 // A request takes the listeners of its group that wait for a request. A request that finds none takes
 // the first one registered right after it, before control returns to the event loop. Once its answer
-// has been delivered, its listeners that are still registered wait for a request again. A request that
-// is never answered keeps its listeners until they are registered anew.
+// has been delivered, its listeners that are still registered wait for a request again. A listener
+// registered anew waits for a new request, so the answer to its earlier one, if still due, is dropped
+// for it; a request that is never answered keeps its listeners until then.
 class RoutedEventDispatcher;
 
 class AnswerRouter {
@@ -56,7 +57,6 @@ private:
     void stopWaitingForListener(const QString& group, quint64 request);
     void unregister(const RegistrationPtr& registration);
     void purgeDestroyedReceivers();
-    bool isOutstanding(quint64 request) const { return m_outstanding.contains(request); }
     static bool isAlive(const Registration& registration) {
         return !registration.guarded || registration.guard;
     }

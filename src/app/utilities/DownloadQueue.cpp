@@ -123,22 +123,25 @@ void DownloadQueue::fetch(const QUrl& url, const QString& target, bool isVideo, 
     if (isVideo)
         connect(m_transfer, &DownloadTransfer::progress, this, &DownloadQueue::onVideoProgress);
     connect(m_transfer, &DownloadTransfer::finished, this,
-            [this, next](bool ok, const QString& error) { onFetched(ok, error, next); });
+            [this, isVideo, next](bool ok, const QString& error) { onFetched(ok, error, isVideo, next); });
     m_transfer->start();
 }
 
-void DownloadQueue::onFetched(bool ok, const QString& error, Step next) {
+void DownloadQueue::onFetched(bool ok, const QString& error, bool isVideo, Step next) {
     const bool madeTarget = m_transfer->madeTarget();
+    const qint64 received = m_transfer->bytesReceived();
     releaseTransfer();
     if (!ok) {
         failEntry(error);
         return;
     }
     Entry& entry = m_entries.first();
-    if (localFile == entry.videoFile)
+    if (isVideo) {
         entry.madeFiles.append(DownloadTransfer::partOf(localFile));
-    else if (madeTarget)
+        entry.fileSize = VideoData::megabytesOf(double(received));
+    } else if (madeTarget) {
         entry.madeFiles.append(localFile);
+    }
     (this->*next)();
 }
 
@@ -147,7 +150,7 @@ void DownloadQueue::saveVideo() {
     data->addEventListener(ZUVEvent::VIDEO_SAVED, this, &DownloadQueue::onVideoSaved);
     m_saveTimeout = Ticker::instance().callAfter(SAVE_TIMEOUT_MS, [this] { onSaveTimedOut(); });
     m_entries.first().rowAsked = true;
-    data->SaveNewVideo(*m_entries.first().vd);
+    data->SaveNewVideo(storedRecordOf(m_entries.first()));
 }
 
 bool DownloadQueue::nameTheVideo(QString& error) {
@@ -239,6 +242,13 @@ VideoDataPtr DownloadQueue::downloadRecordOf(const Entry& entry) const {
     insertNumber(post, QStringLiteral("id"), vd.ID);
     insertText(post, QStringLiteral("date"), vd.PUBLISH_DATE);
     auto record = std::make_shared<VideoData>(post);
-    record->FILESIZE = vd.FILESIZE;
+    record->FILESIZE = entry.fileSize;
     return record;
+}
+
+// The record as the page gave it, but with the size of the file written, whichever quality played.
+VideoData DownloadQueue::storedRecordOf(const Entry& entry) {
+    VideoData stored = *entry.vd;
+    stored.FILESIZE = entry.fileSize;
+    return stored;
 }

@@ -52,6 +52,8 @@ private:
         QString thumbFile;
         // The files this entry made, removed again if it does not complete.
         QStringList madeFiles;
+        // FILESIZE of the video file written.
+        double fileSize = 0;
         bool rowAsked = false;
     };
     using Step = void (DownloadQueue::*)();
@@ -62,7 +64,7 @@ private:
     void onVideoProgress(qint64 received, qint64 total);
     void fetchThumbnail();
     void fetch(const QUrl& url, const QString& target, bool isVideo, Step next);
-    void onFetched(bool ok, const QString& error, Step next);
+    void onFetched(bool ok, const QString& error, bool isVideo, Step next);
     void saveVideo();
     bool nameTheVideo(QString& error);
     void onVideoSaved(Event& e);
@@ -75,6 +77,7 @@ private:
     void nextEntry();
     void releaseTransfer();
     VideoDataPtr downloadRecordOf(const Entry& entry) const;
+    static VideoData storedRecordOf(const Entry& entry);
 
     QList<Entry> m_entries;
     DownloadTransfer* m_transfer = nullptr;

@@ -26,6 +26,8 @@ public:
     void start();
     // Whether the target was new rather than replaced; known once finished ok.
     bool madeTarget() const { return m_madeTarget; }
+    // The bytes of the body received, all written into the target once finished ok.
+    qint64 bytesReceived() const { return m_received; }
 
 signals:
     // As the network layer reports it: total is -1 when the server gives no size.

@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <algorithm>
@@ -68,15 +69,16 @@ void PhpUtility::AddRemoveLike(double id, bool liked) {
          PhpUtilityEvent::PXML_UPDATED);
 }
 
-void PhpUtility::SendEmail(const EmailForm& obj) {
-    send(QStringLiteral("sendmail.php"),
-         {{QStringLiteral("name"), obj.name},
-          {QStringLiteral("phone"), obj.phone},
-          {QStringLiteral("country"), obj.country},
-          {QStringLiteral("email"), obj.email},
-          {QStringLiteral("subject"), obj.subject},
-          {QStringLiteral("mssg"), obj.mssg}},
-         Answer::Xml, PhpUtilityEvent::PXML_LOADED);
+void PhpUtility::SendEmail(const EmailForm& obj, std::function<void()> onFailed) {
+    Request request;
+    request.endpoint = QStringLiteral("sendmail.php");
+    request.fields = {{QStringLiteral("name"), obj.name},       {QStringLiteral("phone"), obj.phone},
+                      {QStringLiteral("country"), obj.country}, {QStringLiteral("email"), obj.email},
+                      {QStringLiteral("subject"), obj.subject}, {QStringLiteral("mssg"), obj.mssg}};
+    request.group = PhpUtilityEvent::PXML_LOADED;
+    request.onFailed = std::move(onFailed);
+    request.timeoutS = MAIL_TIMEOUT_S;
+    send(std::move(request));
 }
 
 FormEncoder::Fields PhpUtility::likeFields(const QString& ui, double id) {
@@ -91,7 +93,11 @@ void PhpUtility::setRandomSource(std::function<double()> source) {
 
 void PhpUtility::send(const QString& endpoint, FormEncoder::Fields fields, Answer answer,
                       const QString& group, bool untilAnswered) {
-    Request request{router().open(group), endpoint, std::move(fields), answer, group, untilAnswered, {}};
+    send({0, endpoint, std::move(fields), answer, group, untilAnswered, {}, {}, 0});
+}
+
+void PhpUtility::send(Request request) {
+    request.number = router().open(request.group);
     startTransfer(request);
 }
 
@@ -99,7 +105,17 @@ void PhpUtility::startTransfer(const Request& request) {
     const QString address =
         GlobalVarContainer::PATH + request.endpoint + QStringLiteral("?ran=") + QString::number(drawRan());
     QNetworkReply* reply = NetworkAccess::postForm(QUrl(address), FormEncoder::encode(request.fields));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, request] { onFinished(reply, request); });
+    Ticker::CallId timeout = 0;
+    if (request.timeoutS > 0)
+        timeout = Ticker::instance().callAfter(request.timeoutS * 1000, [reply = QPointer(reply)] {
+            if (reply)
+                reply->abort();
+        });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, request, timeout] {
+        if (timeout)
+            Ticker::instance().cancel(timeout);
+        onFinished(reply, request);
+    });
 }
 
 int PhpUtility::drawRan() const {
@@ -128,10 +144,13 @@ void PhpUtility::onFinished(QNetworkReply* reply, Request request) {
 
 void PhpUtility::fail(Request request, const QString& line) {
     qInfo().noquote() << line;
-    if (request.untilAnswered)
+    if (request.untilAnswered) {
         resendLater(std::move(request));
-    else
-        router().abandon(request.number);
+        return;
+    }
+    router().abandon(request.number);
+    if (request.onFailed)
+        request.onFailed();
 }
 
 void PhpUtility::resendLater(Request request) {

@@ -37,7 +37,11 @@ public:
     void GetVideoLikes(double id);
     void TrackVideoViews(double id);
     void AddRemoveLike(double id, bool liked);
-    void SendEmail(const EmailForm& obj);
+    // onFailed runs, in place of the answer, when the mail request fails: no answer within
+    // MAIL_TIMEOUT_S, an I/O or HTTP error, or an answer that does not parse.
+    void SendEmail(const EmailForm& obj, std::function<void()> onFailed = {});
+
+    static constexpr double MAIL_TIMEOUT_S = 20;
 
     // The source of the random fraction in [0, 1) behind each request's "ran" value.
     void setRandomSource(std::function<double()> source);
@@ -52,8 +56,11 @@ private:
         QString group;
         bool untilAnswered = false;
         ResendDelay delay;
+        std::function<void()> onFailed;
+        double timeoutS = 0;
     };
 
+    void send(Request request);
     void send(const QString& endpoint, FormEncoder::Fields fields, Answer answer, const QString& group,
               bool untilAnswered = false);
     void startTransfer(const Request& request);
