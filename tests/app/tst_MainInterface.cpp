@@ -21,6 +21,7 @@
 #include "platform/Ticker.h"
 #include "platform/VideoConnection.h"
 #include "screens/DownloadsScreen.h"
+#include "screens/DownloadsTile.h"
 #include "screens/HomeScreen.h"
 #include "screens/TaxonomyScreen.h"
 #include "screens/VideoScreen.h"
@@ -69,7 +70,7 @@ int teardowns(DisplayNode* screen) {
     if (auto* t = qobject_cast<TaxonomyScreen*>(screen))
         return t->isDisposed() ? 1 : 0;
     if (auto* d = qobject_cast<DownloadsScreen*>(screen))
-        return d->disposeCalls;
+        return d->isDisposed() ? 1 : 0;
     return 0;
 }
 VideoStreamDouble* streamOf(VideoScreen* screen) {
@@ -500,7 +501,7 @@ private slots:
         runAll(steps + QStringList{"related b", "related c"});
         VideoScreen* screen = mi->vidScreen;
         const QString handler = handlerName(mi->backHandler());
-        for (const char* shown : {"b", "a"}) {
+        for (const QString& shown : QStringList{"b", "a"}) {
             run("back");
             QCOMPARE(mi->vidScreen, screen);
             QCOMPARE(screen->VD->TITLE, shown);
@@ -605,7 +606,7 @@ private slots:
         DownloadsScreen* list = mi->downloadsScreen;
         mi->onNetNew();
         QVERIFY(shown->isCleared());
-        QCOMPARE(list->disposeCalls, 1);
+        QVERIFY(list->isDisposed());
         QVERIFY(!mi->CURR_SCREEN && !mi->vidScreen && !mi->downloadsScreen && G::VIDEO_HISTORY.isEmpty());
         QVERIFY(!mi->isOffline());
         QVERIFY(!mi->header->btnBack->isVisible() && mi->backHandler() == nullptr);
@@ -775,25 +776,39 @@ private slots:
         home->removeEventListener(DisplayEvent::REMOVED_FROM_STAGE, &removals);
     }
 
+    // The video screen changes LIKED_VIDEOS before it raises "Video Unliked"; the list follows.
     void likedListHearsItsVideosLikeChanges() {
+        G::PATH = server.baseUrl();
         build();
         runAll({"likes", "listvid a"});
         DownloadsScreen* list = mi->downloadsScreen;
         QVERIFY(list->videos == &G::LIKED_VIDEOS);
+        auto titles = [list] {
+            QStringList shown;
+            for (const auto* tile : list->thumbArray)
+                shown << tile->data->TITLE;
+            return shown;
+        };
         VideoScreen* screen = mi->vidScreen;
+        G::LIKED_VIDEOS << named("a");
         screen->dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_UNLIKED));
+        QTRY_COMPARE(titles(), QStringList{"a"});
         run("related b");
+        G::LIKED_VIDEOS << named("b");
         screen->dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_UNLIKED));
-        QCOMPARE(list->recomposed, (QList<double>{named("a")->ID, named("b")->ID}));
+        QTRY_COMPARE(titles(), (QStringList{"a", "b"}));
         run("back");
         run("back");
+        G::LIKED_VIDEOS.removeFirst();
         screen->dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_UNLIKED));
-        QCOMPARE(list->recomposed.size(), 2);
+        QCOMPARE(titles(), (QStringList{"a", "b"}));
 
         // A like on a video from the downloads list leaves that list alone.
         runAll({"downloads", "listvid c"});
+        G::LIKED_VIDEOS << named("c");
         mi->vidScreen->dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_UNLIKED));
-        QVERIFY(mi->downloadsScreen->recomposed.isEmpty());
+        QTest::qWait(50);
+        QVERIFY(mi->downloadsScreen->thumbArray.isEmpty());
         QVERIFY(mi->downloadsScreen->videos == &G::DOWNLOADS_ARRAY);
     }
 

@@ -123,10 +123,10 @@ class tst_VideoScreen : public QObject {
     QString labelOf(const char* name) const { return text(page->label(QString::fromLatin1(name))); }
     QString views() const { return text(page->vidTitle->textField("views_txt")); }
 
-    int requests(const QString& ui) const {
+    int requests(const QString& operation) const {
         int n = 0;
         for (const QString& line : server.requestLog())
-            n += line.contains("ui=" + ui + "&") || line.contains("ui=" + ui + " ");
+            n += line.contains("ui=" + operation + "&") || line.contains("ui=" + operation + " ");
         return n;
     }
     QStringList likeHelperCalls() const {

@@ -88,8 +88,7 @@ private slots:
         const QStringList log = m_log->lines();
         for (const QString& key : keys)
             QVERIFY2(log.contains("WORKER SAVING: " + key), qPrintable(key));
-        const QStringList extensions{"JPG", "jpeg", "gif", "no_extension", ""};
-        for (const QString& extension : extensions)
+        for (const QString& extension : QStringList{"JPG", "jpeg", "gif", "no_extension", ""})
             QVERIFY2(log.contains("Unknow extension: " + extension), qPrintable(extension));
     }
 

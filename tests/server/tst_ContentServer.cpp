@@ -432,8 +432,8 @@ void TestContentServer::everyVideoIsServedInThreeQualities() {
     files.removeDuplicates();
     QVERIFY(files.size() >= 4);
     for (const QString& file : files) {
-        for (const char* suffix : {"", "_low", "_high"}) {
-            const QString name = QString(file).replace(".mp4", QString::fromLatin1(suffix) + ".mp4");
+        for (const QString& suffix : QStringList{"", "_low", "_high"}) {
+            const QString name = QString(file).replace(".mp4", suffix + ".mp4");
             const Answer answer = get(server_->videoStoreUrl() + name);
             QCOMPARE(answer.status, 200);
             QCOMPARE(answer.contentType, "video/mp4");

@@ -50,7 +50,12 @@ bool ContentServerFixture::start(const QString& dataDir) {
     return launch(dataDir);
 }
 
-bool ContentServerFixture::launch(const QString& dataDir) {
+bool ContentServerFixture::restart() {
+    stop();
+    return port_ != 0 && launch(dataDir_, port_);
+}
+
+bool ContentServerFixture::launch(const QString& dataDir, int port) {
     dataDir_ = dataDir;
     QFile log(logPath());
     if (log.exists() && !log.resize(0)) {
@@ -59,7 +64,7 @@ bool ContentServerFixture::launch(const QString& dataDir) {
     }
     process_ = std::make_unique<QProcess>();
     process_->setProgram(QString::fromUtf8(TestPaths::binDir) + "/zuv-content-server");
-    process_->setArguments({"--port", "0", "--data", dataDir, "--log", logPath()});
+    process_->setArguments({"--port", QString::number(port), "--data", dataDir, "--log", logPath()});
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that crashes takes its server with it.
     process_->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -83,6 +88,7 @@ bool ContentServerFixture::launch(const QString& dataDir) {
         return false;
     }
     baseUrl_ = line;
+    port_ = QUrl(line).port();
     return true;
 }
 

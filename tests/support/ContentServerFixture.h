@@ -37,6 +37,9 @@ public:
     ~ContentServerFixture();            // stops the server, removes its temporary data folder
     bool start();                       // fresh temporary data folder, port 0; waits for the base URL line
     bool start(const QString& dataDir); // reuse a data folder (for restart/persistence tests)
+    // Starts the last server again, stopped or not, on its data folder and its port: a server that
+    // comes back where the app expects it.
+    bool restart();
     void stop();
     QString baseUrl() const;                         // "http://127.0.0.1:PORT/"
     QString probeUrl() const;                        // baseUrl() + "probe"
@@ -65,7 +68,7 @@ public:
     bool post(const QString& path, const QByteArray& form);
 
 private:
-    bool launch(const QString& dataDir);
+    bool launch(const QString& dataDir, int port = 0);
     bool control(const QByteArray& form) { return post("/__control", form); }
     QString logPath() const;
 
@@ -73,4 +76,5 @@ private:
     std::unique_ptr<QTemporaryDir> temporaryDir_;
     QString dataDir_;
     QString baseUrl_;
+    int port_ = 0;
 };
