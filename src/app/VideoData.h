@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -44,6 +45,8 @@ public:
     QString shownTitle() const;
 
     static constexpr qsizetype SHOWN_TITLE_LENGTH = 300;
+    // Search words are shared between the records that hold the same word; forgets the shared copies.
+    static void ForgetSharedWords();
 
 private:
     // Segment 774 gives no search words and no "Segment Name" label.
@@ -51,6 +54,9 @@ private:
 
     QString GetTagsString() const;
     void CreateSearchWords(const QString& s);
+    static QString sharedWord(QStringView word);
+
+    static inline QSet<QString> s_sharedWords;
 };
 
 using VideoDataPtr = std::shared_ptr<VideoData>;

@@ -13,6 +13,8 @@
 
 DisplayNode::DisplayNode(DisplayNode* parent) : QGraphicsObject(nullptr) {
     setFlag(ItemHasNoContents, true);
+    // Moves are heard so that the bitmaps of the cached nodes holding this one follow them.
+    setFlag(ItemSendsGeometryChanges, true);
     if (parent)
         parent->addChild(this);
 }
@@ -222,6 +224,7 @@ void DisplayNode::updateEffect() {
         setGraphicsEffect(nullptr);
     else if (effect)
         effect->update();
+    invalidateBitmaps(parentItem());
 }
 
 QImage DisplayNode::drawToImage(qreal scale) const {
@@ -290,9 +293,41 @@ DisplayNode* DisplayNode::fromItem(QGraphicsItem* item) {
 }
 
 QVariant DisplayNode::itemChange(GraphicsItemChange change, const QVariant& value) {
-    if (change == ItemSceneHasChanged)
+    switch (change) {
+    case ItemSceneHasChanged:
         notifyStageChange(Stage::ofScene(scene()) != nullptr);
+        break;
+    case ItemChildAddedChange:
+    case ItemChildRemovedChange:
+        invalidateBitmaps(this);
+        break;
+    case ItemPositionHasChanged:
+    case ItemTransformHasChanged:
+    case ItemRotationHasChanged:
+    case ItemScaleHasChanged:
+    case ItemVisibleHasChanged:
+    case ItemOpacityHasChanged:
+    case ItemZValueHasChanged:
+        // The node's own bitmap holds none of these; what holds the node, or what its mask clips, does.
+        invalidateBitmaps(parentItem());
+        if (m_maskedNode)
+            invalidateBitmaps(m_maskedNode->parentItem());
+        break;
+    default:
+        break;
+    }
     return QGraphicsObject::itemChange(change, value);
+}
+
+void DisplayNode::contentChanged() {
+    update();
+    invalidateBitmaps(this);
+}
+
+void DisplayNode::invalidateBitmaps(QGraphicsItem* node) {
+    for (; node; node = node->parentItem())
+        if (auto* effect = qobject_cast<NodeEffect*>(node->graphicsEffect()))
+            effect->invalidateBitmap();
 }
 
 void DisplayNode::notifyStageChange(bool onStage) {

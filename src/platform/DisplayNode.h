@@ -123,8 +123,13 @@ public:
 protected:
     EventDispatcher* parentDispatcher() const override { return parentNode(); }
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    // What a subclass calls when what it draws changes: the node is drawn again, and so are the
+    // bitmaps of the cached nodes that hold it.
+    void contentChanged();
 
 private:
+    // The kept bitmaps of node and the nodes that hold it are made again at their next paint.
+    static void invalidateBitmaps(QGraphicsItem* node);
     void applyScale();
     void notifyStageChange(bool onStage);
     void releaseMask();

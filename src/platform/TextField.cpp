@@ -115,7 +115,7 @@ void TextField::layOut() {
             setPos(mapToParent(QPointF(shift, 0)));
         setBox(fitted);
     }
-    update();
+    contentChanged();
 }
 
 // The text's height, or, when that is more than the most height, the bottom of the last whole line
@@ -144,6 +144,7 @@ void TextField::setBox(QSizeF box) {
         return;
     prepareGeometryChange();
     m_box = box;
+    contentChanged();
 }
 
 QRectF TextField::boundingRect() const {
