@@ -2,6 +2,7 @@
 // thumbnail as JPEG and as PNG), what the user-interface thread does before handing a picture to it (copy
 // the pixels into the command's buffer), how long a cached thumbnail takes to reach a view, and what
 // decoding a very large picture costs.
+#include "QtBenchmarkMain.h"
 #include "platform/FileRoots.h"
 #include "platform/ImageDecoder.h"
 #include "utilities/CachedImage.h"
@@ -11,7 +12,6 @@
 #include "workers/SaveImageMessage.h"
 #include "workers/Worker1.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -150,11 +150,4 @@ static void BM_DecodeTallPng(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeTallPng)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QT_BENCHMARK_MAIN()

@@ -1,12 +1,16 @@
-// Parsing catalogue pages into video records with their search words.
+// Parsing catalogue pages into video records with their search words. Every repetition starts from
+// the same state: the catalogue is cleared and the taxonomy lists filled once before it.
 #include "GlobalVarContainer.h"
 #include "utilities/JsonParser.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <malloc.h>
 
 namespace {
 using G = GlobalVarContainer;
@@ -23,6 +27,7 @@ QString title(int n) {
 }
 
 void fillTaxonomies() {
+    G::ClearCatalogue();
     QJsonArray categories, segments, tags;
     for (int i = 1; i <= 12; ++i)
         categories.append(QJsonObject{{"id", i}, {"name", "Category " + title(i)}});
@@ -37,7 +42,7 @@ void fillTaxonomies() {
     G::ParseTaxonomies(QJsonArray{"10000", categories, segments, tags});
 }
 
-QString page(int number) {
+QByteArray page(int number) {
     QJsonArray records;
     for (int i = 0; i < 100; ++i) {
         const int id = number * 100 + i;
@@ -56,7 +61,7 @@ QString page(int number) {
             {"featured", id % 17 == 0 ? "1" : ""},
             {"learn_more_link", id % 5 == 0 ? "https://example/learn" : ""}});
     }
-    return QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact));
+    return QJsonDocument(records).toJson(QJsonDocument::Compact);
 }
 
 void clearRecords() {
@@ -65,31 +70,47 @@ void clearRecords() {
     G::LIKED_VIDEOS.clear();
 }
 
-void parsePage(const QString& text) {
+// As a reply's bytes reach the records.
+void parsePage(const QByteArray& bytes) {
     QJsonValue value;
     QString error;
-    JsonParser::parse(text, value, error);
+    JsonParser::parse(bytes, value, error);
     G::ParseVideos(value);
 }
 
+qint64 nanosecondsOf(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed();
+}
+
+// Bytes to records against the document reader alone on the same bytes, in pairs, so that a busy
+// machine slows both alike; "x fromJson" is the ratio of the two sums.
 void BM_ParsePageOf100(benchmark::State& state) {
     fillTaxonomies();
     G::LIKES = {5, 50, 500};
-    const QString text = page(0);
+    const QByteArray bytes = page(0);
+    qint64 recordsNs = 0;
+    qint64 documentNs = 0;
     for (auto _ : state) {
-        parsePage(text);
+        const qint64 ns = nanosecondsOf([&] { parsePage(bytes); });
         benchmark::DoNotOptimize(G::VIDEOS.size());
-        state.PauseTiming();
         clearRecords();
-        state.ResumeTiming();
+        documentNs += nanosecondsOf([&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes)); });
+        recordsNs += ns;
+        state.SetIterationTime(double(ns) / 1e9);
     }
+    state.counters["fromJson us"] =
+        benchmark::Counter(double(documentNs) / 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["x fromJson"] = double(recordsNs) / double(std::max<qint64>(documentNs, 1));
     state.SetItemsProcessed(state.iterations() * 100);
 }
-BENCHMARK(BM_ParsePageOf100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParsePageOf100)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_CatalogueOf10000(benchmark::State& state) {
     fillTaxonomies();
-    QStringList pages;
+    QList<QByteArray> pages;
     for (int n = 0; n < 100; ++n)
         pages << page(n);
     for (auto _ : state) {
@@ -117,6 +138,31 @@ void BM_NarrowSearchOver10000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NarrowSearchOver10000)->Unit(benchmark::kMillisecond);
+
+// The heap the records of 100,000 parsed catalogue posts hold, against the JSON they came from.
+void BM_MemoryPerRecordAt100k(benchmark::State& state) {
+    constexpr int PAGES = 1000;
+    fillTaxonomies();
+    QList<QByteArray> pages;
+    qint64 jsonBytes = 0;
+    for (int n = 0; n < PAGES; ++n) {
+        pages << page(n);
+        jsonBytes += pages.last().size();
+    }
+    double perRecord = 0;
+    for (auto _ : state) {
+        clearRecords();
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        for (const auto& bytes : pages)
+            parsePage(bytes);
+        perRecord = double(mallinfo2().uordblks - before) / double(G::VIDEOS.size());
+    }
+    clearRecords();
+    state.counters["bytes per record"] = perRecord;
+    state.counters["x its JSON"] = perRecord / (double(jsonBytes) / (PAGES * 100));
+}
+BENCHMARK(BM_MemoryPerRecordAt100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // button until the page's 30 reused tiles hold their new pictures, titles and records; the window's
 // next drawing is counted apart.
 #include "HomeFixture.h"
+#include "QtBenchmarkMain.h"
 #include "platform/Stage.h"
 #include "platform/StageView.h"
 #include "platform/Symbol.h"
@@ -10,7 +11,6 @@
 #include "workers/SaveImageMessage.h"
 #include "workers/Worker1.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -76,11 +76,4 @@ static void BM_PageChangeFromTheCache(benchmark::State& state) {
 }
 BENCHMARK(BM_PageChangeFromTheCache)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QT_BENCHMARK_MAIN()

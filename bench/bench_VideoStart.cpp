@@ -8,6 +8,8 @@
 //   UiThreadWhilePlaying/540, /1280: the UI thread's CPU time while a 720p clip plays in a window of
 //     that width, per display frame (60 a second) and per video frame drawn, and the longest gap
 //     between two display frames.
+//   RepeatedStarts/local, RepeatedStarts/loopback: 1,000 starts one after another; the counter
+//     "failures" counts those that showed no frame within 5 s.
 //
 // Run: build/bin/bench_VideoStart (offscreen; mpv and the sample server's media must be there).
 #include "ContentServerFixture.h"
@@ -133,6 +135,31 @@ BENCHMARK(MpvCommandLine)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+// Many starts one after another, each given 5 s to show its first frame (it takes well under 1 s): the
+// count of those that showed none. Run it with other load on the machine too, e.g. several at once:
+//   build/bin/bench_VideoStart --benchmark_filter=RepeatedStarts
+void RepeatedStarts(benchmark::State& state) {
+    const QString address = addressOf(int(state.range(0)));
+    int failures = 0;
+    for (auto _ : state) {
+        Window window({540, 960});
+        window.play(address);
+        if (!runUntil([&] { return window.stream && !window.stream->frame().isNull(); }, 5000)) {
+            ++failures;
+            fprintf(stderr, "start %lld showed no frame (metadata %s)\n", (long long)state.iterations(),
+                    window.video->VH > 0 ? "came" : "did not come");
+        }
+    }
+    state.counters["starts"] = double(state.iterations());
+    state.counters["failures"] = failures;
+}
+BENCHMARK(RepeatedStarts)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"loopback"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
 
 void UiThreadWhilePlaying(benchmark::State& state) {
     const int width = int(state.range(0));

@@ -78,6 +78,7 @@ void GlobalVarContainer::ClearCatalogue() {
     FEATURED_VIDEOS.clear();
     LIKES.clear();
     LIKED_VIDEOS.clear();
+    VideoData::ForgetSharedWords();
 }
 
 void GlobalVarContainer::ParseTaxonomies(const QJsonArray& a) {

@@ -149,6 +149,9 @@ void Main::init() {
     fadeInLaunchImage();
 
     m_downloadMessenger->textField("title_txt")->setAutoSize(TextField::AutoSize::Center);
+    // The notice lies over the header: presses go through it to the buttons beneath.
+    m_downloadMessenger->setMouseEnabled(false);
+    m_downloadMessenger->setMouseChildren(false);
 }
 
 void Main::sizeLaunchImage() {

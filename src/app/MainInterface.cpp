@@ -369,9 +369,24 @@ void MainInterface::onGoHamburgerHome() {
     GlobalVarContainer::VIDEO_HISTORY.clear();
 }
 
+// A change of mode closes an open overlay at once and forgets a choice made in it, whose slide is still
+// to end.
+void MainInterface::closeOverlays() {
+    for (DisplayNode* overlay : {static_cast<DisplayNode*>(searchBar), static_cast<DisplayNode*>(sideBar)}) {
+        if (!overlay)
+            continue;
+        Tween::killTweensOf(overlay);
+        overlay->removeEventListener(ZUVEvent::CLOSE_SCREEN, this, &MainInterface::onCloseSearchBar);
+        overlay->removeEventListener(ZUVEvent::CLOSE_SCREEN, this, &MainInterface::onCloseSideBar);
+        overlay->removeEventListener(ZUVEvent::TAXONOMY_SELECTED, this, &MainInterface::onShowSideTaxonomy);
+        removeOverlay(overlay);
+    }
+}
+
 // Network modes
 
 void MainInterface::onNetDisabled() {
+    closeOverlays();
     RemoveCurrentScreen();
     takeOff(home);
     setBackHandler(nullptr);
@@ -379,6 +394,7 @@ void MainInterface::onNetDisabled() {
 }
 
 void MainInterface::onNetNew() {
+    closeOverlays();
     RemoveCurrentScreen();
     CURR_SCREEN = nullptr;
     setBackHandler(nullptr);

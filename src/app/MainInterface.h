@@ -100,6 +100,7 @@ private:
     void removeOverlay(DisplayNode* overlay);
     void removeSearchBar();
     void removeSideBar();
+    void closeOverlays();
     void onCloseSearchBar(Event& e);
     void onCloseSideBar(Event& e);
     void onShowSideTaxonomy(Event& e);

@@ -16,6 +16,7 @@ struct TaxonomyEntry {
 
     bool hasId(double id) const { return m_id == TaxonomyId(id); }
     bool hasId(const TaxonomyId& id) const { return m_id == id; }
+    const TaxonomyId& id() const { return m_id; }
 
 private:
     TaxonomyId m_id;

@@ -1,7 +1,10 @@
 #include "VideoData.h"
 
 #include "GlobalVarContainer.h"
+#include "TagTitleIndex.h"
 #include "utilities/ValueConversion.h"
+
+#include "platform/HtmlSubset.h"
 
 #include <QStringTokenizer>
 #include <cmath>
@@ -37,13 +40,11 @@ VideoData::VideoData(const QJsonObject& o)
 }
 
 QString VideoData::GetTagsString() const {
+    static TagTitleIndex index;
     QString text(QLatin1String(""));
-    for (const auto& tag : TAGS) {
-        const TaxonomyId id(tag);
-        for (const auto& entry : GlobalVarContainer::TAGS)
-            if (entry.hasId(id))
-                text += entry.Title + QStringLiteral(" ~ ");
-    }
+    for (const auto& tag : TAGS)
+        for (const auto& title : index.titlesOf(GlobalVarContainer::TAGS, TaxonomyId(tag)))
+            text += title + QStringLiteral(" ~ ");
     return text;
 }
 
@@ -61,7 +62,16 @@ void VideoData::CreateSearchWords(const QString& s) {
         return;
     for (const auto piece : QStringTokenizer(s, u' '))
         if (!SEARCH_WORDS.contains(piece))
-            SEARCH_WORDS.append(piece.toString());
+            SEARCH_WORDS.append(sharedWord(piece));
+}
+
+QString VideoData::sharedWord(QStringView word) {
+    const QString text = word.toString();
+    return *s_sharedWords.insert(text);
+}
+
+void VideoData::ForgetSharedWords() {
+    s_sharedWords.clear();
 }
 
 bool VideoData::IndexSearchWord(const QString& s, const QString& word) const {
@@ -92,6 +102,10 @@ QString VideoData::GetSegment() const {
 
 QString VideoData::GetCategory() const {
     return titleOf(GlobalVarContainer::CATEGORIES, CATEGORY);
+}
+
+QString VideoData::shownTitle() const {
+    return HtmlSubset::truncated(TITLE, SHOWN_TITLE_LENGTH);
 }
 
 double VideoData::megabytesOf(double bytes) {

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -40,6 +41,12 @@ public:
     QString NarrowSearch(const QString& word) const;
     QString GetSegment() const;
     QString GetCategory() const;
+    // TITLE as tiles and slides show it: at most SHOWN_TITLE_LENGTH characters and tags, then an ellipsis.
+    QString shownTitle() const;
+
+    static constexpr qsizetype SHOWN_TITLE_LENGTH = 300;
+    // Search words are shared between the records that hold the same word; forgets the shared copies.
+    static void ForgetSharedWords();
 
 private:
     // Segment 774 gives no search words and no "Segment Name" label.
@@ -47,6 +54,9 @@ private:
 
     QString GetTagsString() const;
     void CreateSearchWords(const QString& s);
+    static QString sharedWord(QStringView word);
+
+    static inline QSet<QString> s_sharedWords;
 };
 
 using VideoDataPtr = std::shared_ptr<VideoData>;

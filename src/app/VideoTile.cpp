@@ -51,6 +51,11 @@ QPointF VideoTile::gridPosition(int i, double windowWidth, double rightTileWidth
     return {i % 2 == 0 ? 0 : windowWidth - rightTileWidth, (i / 2) * rowPitch};
 }
 
+// What a grid's row gap leaves under the box: the title gap, the title, and the hit area's margin.
+double VideoTile::titleSpace(double windowWidth) {
+    return GRID_ROW_GAP * windowWidth / DESIGN_WIDTH - TITLE_GAP - HIT_MARGIN;
+}
+
 int VideoTile::titleFontSize(double windowWidth) {
     return int(std::floor(TITLE_DESIGN_SIZE * windowWidth / DESIGN_WIDTH + 0.5));
 }
@@ -64,7 +69,7 @@ QString VideoTile::titleHtml(const QString& title, double windowWidth, const QSt
 VideoTile::VideoTile(VideoDataPtr record, DisplayNode* picture, const Style& style)
     : data(std::move(record)), thumb(picture), box(Symbol::create(QStringLiteral("Btn_Black"))),
       title(Symbol::create(QStringLiteral("VidTitle"))), hitArea(Symbol::create(QStringLiteral("Btn_Black"))),
-      m_width(style.tileWidth), m_boxHeight(style.tileWidth * 9 / 16) {
+      m_width(style.tileWidth), m_boxHeight(style.tileWidth * 9 / 16), m_pictureWidth(style.tileWidth) {
     const double windowWidth = GlobalVarContainer::ScreenW;
     addChild(thumb);
     addChild(box);
@@ -88,13 +93,12 @@ void VideoTile::refill(VideoDataPtr record, const Style& style) {
     data = std::move(record);
     thumb->setScaleXY(1);
     fitPicture(style.coverFit, UpTest::Ceilings);
-    title->textField(QStringLiteral("title_txt"))
-        ->setHtmlText(titleHtml(data->TITLE, GlobalVarContainer::ScreenW, style.titleColor));
+    fillTitle(style, GlobalVarContainer::ScreenW);
     coverWithHitArea();
 }
 
 void VideoTile::coverWithHitArea() {
-    hitArea->setWidth(m_width);
+    hitArea->setWidth(m_pictureWidth);
     hitArea->setHeight(title->y() + title->height() + HIT_MARGIN);
 }
 
@@ -111,6 +115,7 @@ void VideoTile::fitPicture(bool coverFit, UpTest upTest) {
         scale = m_boxHeight / bounds.height();
     thumb->setScaleXY(scale);
     const double shownWidth = bounds.width() * scale;
+    m_pictureWidth = shownWidth;
     const double shownHeight = bounds.height() * scale;
     const double x = coverFit ? (m_width - shownWidth) / 2 : 0;
     thumb->setPos(x - bounds.left() * scale, (m_boxHeight - shownHeight) / 2 - bounds.top() * scale);
@@ -123,14 +128,16 @@ void VideoTile::placeTitle(const Style& style, double windowWidth) {
     title->setMouseChildren(false);
     title->setPos(0, m_boxHeight + TITLE_GAP);
     TextField* field = title->textField(QStringLiteral("title_txt"));
-    if (style.title == TitleLayout::Grid) {
-        field->setFixedWidth(GRID_TITLE_SHARE * windowWidth);
-        field->setX(GRID_TITLE_INSET * m_width);
-    } else {
-        field->setFixedWidth(m_width);
-        field->setX(0);
-    }
-    field->setHtmlText(titleHtml(data->TITLE, windowWidth, style.titleColor));
+    field->setFixedWidth(style.title == TitleLayout::Grid ? GRID_TITLE_SHARE * windowWidth : m_width);
+    field->setMaxHeight(titleSpace(windowWidth) / title->scaleY() - field->y());
+    fillTitle(style, windowWidth);
+}
+
+// The record's title, inset in a grid by a share of the picture's width.
+void VideoTile::fillTitle(const Style& style, double windowWidth) {
+    TextField* field = title->textField(QStringLiteral("title_txt"));
+    field->setX(style.title == TitleLayout::Grid ? GRID_TITLE_INSET * m_pictureWidth : 0);
+    field->setHtmlText(titleHtml(data->shownTitle(), windowWidth, style.titleColor));
 }
 
 double VideoTile::tileHeight() const {

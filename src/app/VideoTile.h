@@ -55,6 +55,8 @@ public:
     static QPointF gridPosition(int i, double windowWidth) {
         return gridPosition(i, windowWidth, GRID_SHARE * windowWidth);
     }
+    // The most height of a title: titles from the server may be of any length and size.
+    static double titleSpace(double windowWidth);
     // 15 px on the 540-unit design, scaled to the window and rounded.
     static int titleFontSize(double windowWidth);
     static QString titleHtml(const QString& title, double windowWidth, const QString& color = {});
@@ -81,8 +83,11 @@ private:
     enum class UpTest { Exact, Ceilings };
     void fitPicture(bool coverFit, UpTest upTest = UpTest::Exact);
     void placeTitle(const Style& style, double windowWidth);
+    void fillTitle(const Style& style, double windowWidth);
     void coverWithHitArea();
 
     double m_width;
     double m_boxHeight;
+    // The picture's width as scaled; the tile's width while it has no picture.
+    double m_pictureWidth;
 };

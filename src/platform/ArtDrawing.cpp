@@ -14,5 +14,8 @@ QRectF ArtDrawing::boundingRect() const {
 }
 
 void ArtDrawing::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-    m_renderer->render(painter, m_element, boundingRect());
+    const auto drawArt = [this](QPainter* artPainter) {
+        m_renderer->render(artPainter, m_element, boundingRect());
+    };
+    m_bitmap.paint(painter, boundingRect(), drawArt);
 }

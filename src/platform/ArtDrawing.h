@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/DisplayNode.h"
+#include "platform/KeptBitmap.h"
 
 #include <memory>
 
 class QSvgRenderer;
 
 // One element of a symbol's SVG drawing, drawn into a box with its top-left corner at the node's origin.
+// The drawing is rasterised once for each scale it is shown at.
 class ArtDrawing : public DisplayNode {
     Q_OBJECT
 public:
@@ -20,4 +22,5 @@ private:
     std::shared_ptr<QSvgRenderer> m_renderer;
     QString m_element;
     QSizeF m_size;
+    KeptBitmap m_bitmap;
 };

@@ -9,12 +9,12 @@ BitmapNode::BitmapNode(QImage image, DisplayNode* parent) : DisplayNode(parent),
 void BitmapNode::setImage(QImage image) {
     prepareGeometryChange();
     m_image = std::move(image);
-    update();
+    contentChanged();
 }
 
 void BitmapNode::setSmoothing(bool smoothing) {
     m_smoothing = smoothing;
-    update();
+    contentChanged();
 }
 
 QRectF BitmapNode::boundingRect() const {

@@ -13,6 +13,8 @@
 
 DisplayNode::DisplayNode(DisplayNode* parent) : QGraphicsObject(nullptr) {
     setFlag(ItemHasNoContents, true);
+    // Moves are heard so that the bitmaps of the cached nodes holding this one follow them.
+    setFlag(ItemSendsGeometryChanges, true);
     if (parent)
         parent->addChild(this);
 }
@@ -47,6 +49,20 @@ void DisplayNode::applyScale() {
 
 QRectF DisplayNode::contentBounds() const {
     return boundingRect() | childrenBoundingRect();
+}
+
+QRectF DisplayNode::visibleBounds() const {
+    QRectF bounds = boundingRect();
+    for (QGraphicsItem* item : childItems()) {
+        const DisplayNode* child = fromItem(item);
+        if (!item->isVisible() || (child && child->isMask()))
+            continue;
+        QRectF part = child ? child->visibleBounds() : item->boundingRect() | item->childrenBoundingRect();
+        if (child && child->mask())
+            part &= child->maskShape().boundingRect();
+        bounds |= item->mapRectToParent(part);
+    }
+    return bounds;
 }
 
 qreal DisplayNode::width() const {
@@ -208,6 +224,7 @@ void DisplayNode::updateEffect() {
         setGraphicsEffect(nullptr);
     else if (effect)
         effect->update();
+    invalidateBitmaps(parentItem());
 }
 
 QImage DisplayNode::drawToImage(qreal scale) const {
@@ -276,9 +293,41 @@ DisplayNode* DisplayNode::fromItem(QGraphicsItem* item) {
 }
 
 QVariant DisplayNode::itemChange(GraphicsItemChange change, const QVariant& value) {
-    if (change == ItemSceneHasChanged)
+    switch (change) {
+    case ItemSceneHasChanged:
         notifyStageChange(Stage::ofScene(scene()) != nullptr);
+        break;
+    case ItemChildAddedChange:
+    case ItemChildRemovedChange:
+        invalidateBitmaps(this);
+        break;
+    case ItemPositionHasChanged:
+    case ItemTransformHasChanged:
+    case ItemRotationHasChanged:
+    case ItemScaleHasChanged:
+    case ItemVisibleHasChanged:
+    case ItemOpacityHasChanged:
+    case ItemZValueHasChanged:
+        // The node's own bitmap holds none of these; what holds the node, or what its mask clips, does.
+        invalidateBitmaps(parentItem());
+        if (m_maskedNode)
+            invalidateBitmaps(m_maskedNode->parentItem());
+        break;
+    default:
+        break;
+    }
     return QGraphicsObject::itemChange(change, value);
+}
+
+void DisplayNode::contentChanged() {
+    update();
+    invalidateBitmaps(this);
+}
+
+void DisplayNode::invalidateBitmaps(QGraphicsItem* node) {
+    for (; node; node = node->parentItem())
+        if (auto* effect = qobject_cast<NodeEffect*>(node->graphicsEffect()))
+            effect->invalidateBitmap();
 }
 
 void DisplayNode::notifyStageChange(bool onStage) {

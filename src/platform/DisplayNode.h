@@ -46,6 +46,9 @@ public:
     void setHeight(qreal height);
     // What the node and its children show, in its own units.
     QRectF contentBounds() const;
+    // The part of contentBounds that is drawn: hidden children and masks left out, and each masked
+    // child's part cut to its mask (the node's own mask is not applied).
+    QRectF visibleBounds() const;
 
     // Children, bottom first. Adding a child that has a parent moves it; adding puts it on top.
     void addChild(DisplayNode* child);
@@ -120,8 +123,13 @@ public:
 protected:
     EventDispatcher* parentDispatcher() const override { return parentNode(); }
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    // What a subclass calls when what it draws changes: the node is drawn again, and so are the
+    // bitmaps of the cached nodes that hold it.
+    void contentChanged();
 
 private:
+    // The kept bitmaps of node and the nodes that hold it are made again at their next paint.
+    static void invalidateBitmaps(QGraphicsItem* node);
     void applyScale();
     void notifyStageChange(bool onStage);
     void releaseMask();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -304,7 +305,8 @@ private:
     static QString fontSpan(const Tag& tag) {
         QStringList style;
         if (const qreal size = parseFontSize(tag.attributes.value(QStringLiteral("size"))); size > 0)
-            style << QStringLiteral("font-size:%1px").arg(size);
+            style << QStringLiteral("font-size:%1px")
+                         .arg(std::clamp(size, HtmlSubset::SMALLEST_FONT, HtmlSubset::LARGEST_FONT));
         if (const QString color = parseColor(tag.attributes.value(QStringLiteral("color"))); !color.isEmpty())
             style << QStringLiteral("color:%1").arg(color);
         return style.isEmpty() ? QStringLiteral("<span>")
@@ -359,10 +361,12 @@ private:
 namespace {
 // Walks html once: onTag(tag, source) for each tag, comment or declaration; onCharacter(text, source)
 // for each character the reader sees (a surrogate pair is one), text being the decoded entity if any.
-template <typename OnTag, typename OnCharacter>
-void walk(const QString& html, OnTag onTag, OnCharacter onCharacter) {
+// The walk ends early once done() holds.
+template <typename OnTag, typename OnCharacter, typename Done = bool (*)()>
+void walk(
+    const QString& html, OnTag onTag, OnCharacter onCharacter, Done done = [] { return false; }) {
     qsizetype pos = 0;
-    while (pos < html.size()) {
+    while (pos < html.size() && !done()) {
         const qsizetype start = pos;
         const QChar c = html.at(pos);
         if (c == u'<') {
@@ -410,6 +414,24 @@ QList<HtmlPiece> HtmlSubset::pieces(const QString& html) {
             pieces.append({source.toString(), character});
         });
     return pieces;
+}
+
+QString HtmlSubset::truncated(const QString& html, qsizetype pieces) {
+    qsizetype seen = 0;
+    qsizetype end = 0;
+    bool cut = false;
+    const auto take = [&](QStringView source) {
+        if (seen == pieces) {
+            cut = true;
+            return;
+        }
+        ++seen;
+        end = source.data() - html.constData() + source.size();
+    };
+    walk(
+        html, [&](const Tag&, QStringView source) { take(source); },
+        [&](const QString&, QStringView source) { take(source); }, [&] { return cut; });
+    return cut ? html.left(end) + QStringLiteral("&hellip;") : html;
 }
 
 QString HtmlSubset::escape(const QString& text) {

@@ -13,17 +13,23 @@ struct HtmlPiece {
 };
 
 // The app's HTML subset, turned into rich text that Qt's text document reads as meant. Kept: <font>
-// with size (pixels, with or without "px") and color (#rrggbb), <br/>, <p>, <ol>, <ul>, <li>, <b>, <i>
-// and the entities &amp; &lt; &gt; &quot; &apos; &nbsp; &#NN; &#xNN;, the Latin-1 names (&eacute;) and
-// the typographic marks (&rsquo; &ndash; &hellip; ...). Every other tag is dropped with
-// its text kept, and no attribute but those two survives, so the result names no resource.
+// with size (pixels, with or without "px", kept between SMALLEST_FONT and LARGEST_FONT) and color (#rrggbb),
+// <br/>, <p>, <ol>, <ul>, <li>, <b>, <i> and the entities &amp; &lt; &gt; &quot; &apos; &nbsp; &#NN; &#xNN;,
+// the Latin-1 names (&eacute;) and the typographic marks (&rsquo; &ndash; &hellip; ...). Every other tag is
+// dropped with its text kept, and no attribute but those two survives, so the result names no resource.
 class HtmlSubset {
 public:
+    static constexpr qreal SMALLEST_FONT = 4;
+    static constexpr qreal LARGEST_FONT = 160;
+
     static QString toRichText(const QString& html);
     // Plain text as markup of the subset: special characters escaped, line breaks as <br/>.
     static QString fromPlainText(const QString& text);
     // The text split into markup and visible characters, in order; joining the sources gives it back.
     static QList<HtmlPiece> pieces(const QString& html);
+    // The text up to its given number of pieces (tags count as well as characters: line breaks and
+    // paragraphs take room too), and an ellipsis if there were more.
+    static QString truncated(const QString& html, qsizetype pieces);
     // Special characters (& < >) as entities.
     static QString escape(const QString& text);
     // The visible characters in upper case; markup, and characters that stay as they are, unchanged.

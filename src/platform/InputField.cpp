@@ -160,7 +160,7 @@ void InputField::setFixedWidth(qreal width) {
 void InputField::setFixedHeight(qreal height) {
     prepareGeometryChange();
     m_box.setHeight(qMax<qreal>(0, height));
-    update();
+    contentChanged();
 }
 
 QRectF InputField::boundingRect() const {
@@ -238,7 +238,7 @@ void InputField::applyFormat() {
 
 // One line is aligned in the box while it fits; a longer one scrolls so the cursor stays in view.
 void InputField::placeText() {
-    update();
+    contentChanged();
     if (m_multiline) {
         m_editor->setPos(0, 0);
         return;

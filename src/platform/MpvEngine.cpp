@@ -105,15 +105,16 @@ void MpvEngine::renderFrame() {
     if (!isValid() || !(mpv_render_context_update(m_renderContext) & MPV_RENDER_UPDATE_FRAME))
         return;
     if (m_frameSize.isEmpty()) {
-        // A frame must still be taken, or the player waits for it.
-        int skip = 1;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(m_renderContext, params);
+        skipFrame();
         return;
     }
     if (m_frame.size() != m_frameSize)
         m_frame = QImage(m_frameSize, QImage::Format_RGB32);
+    if (m_frame.isNull()) {
+        // No memory for a frame of that size.
+        skipFrame();
+        return;
+    }
     int size[2] = {m_frameSize.width(), m_frameSize.height()};
     size_t stride = size_t(m_frame.bytesPerLine());
     // Format_RGB32 keeps blue, green, red, unused in memory order on little-endian machines.
@@ -124,6 +125,14 @@ void MpvEngine::renderFrame() {
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context_render(m_renderContext, params);
     emit frameRendered();
+}
+
+// A frame must still be taken when none is drawn, or the player waits for it.
+void MpvEngine::skipFrame() {
+    int skip = 1;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context_render(m_renderContext, params);
 }
 
 void MpvEngine::setFrameSize(QSize size) {

@@ -50,6 +50,7 @@ private:
     void queueRender();
     void drainEvents();
     void renderFrame();
+    void skipFrame();
 
     mpv_handle* m_handle = nullptr;
     mpv_render_context* m_renderContext = nullptr;

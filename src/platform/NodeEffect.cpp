@@ -1,6 +1,7 @@
 #include "platform/NodeEffect.h"
 
 #include "platform/DisplayNode.h"
+#include "platform/SubtreeRenderer.h"
 
 #include <QPainter>
 
@@ -26,10 +27,22 @@ void NodeEffect::draw(QPainter* painter) {
     painter->restore();
 }
 
-// Where the node is drawn only moved, its bitmap is kept in its own units, which survives moves of the
-// node and its parents (a scrolled page); a bitmap in window pixels is made again at every move, and is
-// taken only where the node is drawn scaled or turned.
 void NodeEffect::drawAsBitmap(QPainter* painter) {
+    const auto drawSubtree = [this](QPainter* bitmapPainter) {
+        SubtreeRenderer::renderContents(bitmapPainter, m_node);
+    };
+    if (!m_bitmap.update(painter, sourceBoundingRect(Qt::LogicalCoordinates), drawSubtree)) {
+        drawFromTheScene(painter);
+        return;
+    }
+    painter->setOpacity(m_node->effectiveOpacity());
+    m_bitmap.show(painter, m_node->tint().isValid() ? tinted(m_bitmap.pixmap()) : m_bitmap.pixmap());
+}
+
+// Where the node is drawn only moved, the scene's bitmap is kept in the node's own units, which survives
+// moves of the node and its parents; a bitmap in window pixels is made again at every move, and is taken
+// only where the node is drawn scaled or turned.
+void NodeEffect::drawFromTheScene(QPainter* painter) {
     const bool moved = painter->worldTransform().type() <= QTransform::TxTranslate;
     QPoint offset;
     const QPixmap source =
@@ -38,7 +51,7 @@ void NodeEffect::drawAsBitmap(QPainter* painter) {
         return;
     if (!moved)
         painter->setWorldTransform(QTransform());
-    // The source bitmap already carries the node's alpha.
+    // The scene's bitmap already carries the node's alpha.
     painter->setOpacity(1);
     painter->drawPixmap(offset, m_node->tint().isValid() ? tinted(source) : source);
 }

@@ -10,11 +10,12 @@ RectNode::RectNode(qreal width, qreal height, QColor color, DisplayNode* parent)
 void RectNode::setSize(qreal width, qreal height) {
     prepareGeometryChange();
     m_rect = QRectF(0, 0, width, height);
+    contentChanged();
 }
 
 void RectNode::setColor(QColor color) {
     m_color = color;
-    update();
+    contentChanged();
 }
 
 QRectF RectNode::boundingRect() const {

@@ -15,6 +15,9 @@ StageView::StageView(Stage* stage, QGraphicsScene* scene) : QGraphicsView(scene)
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     setMouseTracking(true);
     setBackgroundBrush(Qt::black);
+    // The background brush covers the whole window: the viewport's own fill under it would be wasted.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void StageView::mousePressEvent(QMouseEvent* event) {

@@ -13,6 +13,12 @@ void SubtreeRenderer::render(QPainter* painter, DisplayNode* node) {
     painter->restore();
 }
 
+void SubtreeRenderer::renderContents(QPainter* painter, DisplayNode* node) {
+    painter->save();
+    drawContents(painter, node);
+    painter->restore();
+}
+
 void SubtreeRenderer::drawWithEffects(QPainter* painter, QGraphicsItem* item) {
     const DisplayNode* node = DisplayNode::fromItem(item);
     if (node && node->mask())

@@ -12,6 +12,8 @@ public:
     // Draws node in the painter's current coordinates. The node's own position, scale, alpha and
     // visibility are not applied (nor, for a mask, its not being drawn); its mask and tint are.
     static void render(QPainter* painter, DisplayNode* node);
+    // The same without the node's own mask and tint.
+    static void renderContents(QPainter* painter, DisplayNode* node);
 
 private:
     static void drawWithEffects(QPainter* painter, QGraphicsItem* item);

@@ -5,7 +5,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
 
 namespace {
 const QString DEFAULT_STYLE_SHEET = QStringLiteral("p, ul, ol, li { margin: 0px; }");
@@ -54,6 +57,11 @@ void TextField::setWordWrap(bool wrap) {
     rebuild();
 }
 
+void TextField::setMaxHeight(qreal height) {
+    m_maxHeight = qMax<qreal>(0, height);
+    layOut();
+}
+
 void TextField::setListIndent(qreal indent) {
     m_document->setIndentWidth(indent);
     rebuild();
@@ -98,7 +106,7 @@ void TextField::layOut() {
         m_document->setTextWidth(m_autoSize == AutoSize::None ? m_box.width() : m_document->idealWidth());
     }
     if (m_autoSize != AutoSize::None) {
-        const QSizeF fitted(m_wordWrap ? m_box.width() : textWidth(), textHeight());
+        const QSizeF fitted(m_wordWrap ? m_box.width() : textWidth(), fittedHeight());
         const qreal spare = m_box.width() - fitted.width();
         const qreal shift = m_autoSize == AutoSize::Center  ? spare / 2
                             : m_autoSize == AutoSize::Right ? spare
@@ -107,7 +115,28 @@ void TextField::layOut() {
             setPos(mapToParent(QPointF(shift, 0)));
         setBox(fitted);
     }
-    update();
+    contentChanged();
+}
+
+// The text's height, or, when that is more than the most height, the bottom of the last whole line
+// within it (the most height itself when not even the first line fits).
+qreal TextField::fittedHeight() const {
+    const qreal height = textHeight();
+    if (height <= m_maxHeight)
+        return height;
+    qreal bottom = 0;
+    const QAbstractTextDocumentLayout* layout = m_document->documentLayout();
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        const qreal top = layout->blockBoundingRect(block).top();
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QRectF line = lines->lineAt(i).rect().translated(0, top);
+            if (line.bottom() > m_maxHeight)
+                return bottom > 0 ? bottom : m_maxHeight;
+            bottom = line.bottom();
+        }
+    }
+    return bottom > 0 ? bottom : m_maxHeight;
 }
 
 void TextField::setBox(QSizeF box) {
@@ -115,6 +144,7 @@ void TextField::setBox(QSizeF box) {
         return;
     prepareGeometryChange();
     m_box = box;
+    contentChanged();
 }
 
 QRectF TextField::boundingRect() const {
@@ -123,7 +153,7 @@ QRectF TextField::boundingRect() const {
 
 void TextField::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     painter->save();
-    if (m_autoSize == AutoSize::None)
+    if (m_autoSize == AutoSize::None || textHeight() > m_box.height())
         painter->setClipRect(boundingRect(), Qt::IntersectClip);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, m_format.color);

@@ -3,6 +3,8 @@
 #include "platform/DisplayNode.h"
 #include "platform/TextFormat.h"
 
+#include <limits>
+
 class QTextDocument;
 
 // A text field showing plain text or the app's HTML subset (see HtmlSubset) in a box with its top-left
@@ -35,6 +37,8 @@ public:
     // The box, in the field's own units.
     void setFixedWidth(qreal width);
     void setFixedHeight(qreal height);
+    // With automatic size, the box grows no taller than this, and the text below it is cut off.
+    void setMaxHeight(qreal height);
     qreal fieldWidth() const { return m_box.width(); }
     qreal fieldHeight() const { return m_box.height(); }
 
@@ -51,6 +55,7 @@ private:
     void rebuild();
     void layOut();
     void setBox(QSizeF box);
+    qreal fittedHeight() const;
 
     QTextDocument* m_document;
     QString m_html;
@@ -60,4 +65,5 @@ private:
     AutoSize m_autoSize = AutoSize::None;
     bool m_wordWrap = false;
     QSizeF m_box{100, 100};
+    qreal m_maxHeight = std::numeric_limits<qreal>::infinity();
 };

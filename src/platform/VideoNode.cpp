@@ -21,7 +21,7 @@ void VideoNode::attachStream(VideoStream* stream) {
         connect(m_stream, &VideoStream::frameChanged, this, &VideoNode::onFrameChanged);
         updateFrameSize();
     }
-    update();
+    contentChanged();
 }
 
 void VideoNode::detachStream() {
@@ -35,17 +35,18 @@ void VideoNode::detachStream() {
 void VideoNode::setSize(qreal width, qreal height) {
     prepareGeometryChange();
     m_rect = QRectF(0, 0, std::max<qreal>(width, 0), std::max<qreal>(height, 0));
+    contentChanged();
     updateFrameSize();
 }
 
 void VideoNode::clear() {
     m_cleared = true;
-    update();
+    contentChanged();
 }
 
 void VideoNode::onFrameChanged() {
     m_cleared = false;
-    update();
+    contentChanged();
 }
 
 // The stream draws its frames at the size they take in the window, so painting them is a copy.

@@ -466,6 +466,22 @@ private slots:
         QCOMPARE(saved, 0);
     }
 
+    // A delete is answered even when it fails, so that its caller can tell the user and go on.
+    void aFailedDeleteIsAnsweredAsFailed() {
+        auto manager = start();
+        QVERIFY(manager);
+        QVERIFY(save(*manager, [&] { manager->SaveNewVideo(downloadRecord(1)); }));
+        QVERIFY(save(*manager, [&] { manager->DeleteVideo(2); }));
+        QVERIFY(!manager->DELETE_FAILED);
+        QCOMPARE(rowsOf(storage("ZUV/zuv.db"),
+                        "CREATE TRIGGER keep BEFORE DELETE ON videos BEGIN SELECT RAISE(ABORT, 'kept'); END"),
+                 QList<QStringList>{});
+        QVERIFY(save(*manager, [&] { manager->DeleteVideo(1); }));
+        QVERIFY(manager->DELETE_FAILED);
+        QVERIFY(m_log->lines().contains("ZUV Controller Fault kept"));
+        QCOMPARE(rowsOf(storage("ZUV/zuv.db"), "SELECT VID FROM videos"), QList<QStringList>{{"1"}});
+    }
+
     // Start-up goes on with no downloads rather than waiting for ever.
     void aDatabaseThatDoesNotOpenStillEndsInConfigLoaded() {
         put(storage("ZUV/uid.xml"), uidFileFor("1700000000000"));

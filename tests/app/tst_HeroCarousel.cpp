@@ -4,6 +4,7 @@
 #include "MainInterface.h"
 #include "ZUVEvent.h"
 #include "platform/BitmapNode.h"
+#include "platform/PointerEvent.h"
 #include "platform/Stage.h"
 #include "platform/Symbol.h"
 #include "platform/Ticker.h"
@@ -31,10 +32,10 @@ class tst_HeroCarousel : public QObject {
     int m_loadedCount = 0;
 
     // Builds the carousel on the stage and waits for its "Slider Loaded".
-    bool load(int featured = 3) {
+    bool load(int featured = 3, const QStringList& titles = {}) {
         for (int i = 0; i < featured; ++i)
             GlobalVarContainer::FEATURED_VIDEOS
-                << HomeFixture::record(10 + i, PICTURES.at(i % PICTURES.size()));
+                << HomeFixture::record(10 + i, PICTURES.at(i % PICTURES.size()), 0, 0, titles.value(i));
         m_hero = std::make_unique<HeroCarousel>();
         m_home->stage()->root()->addChild(m_hero.get());
         m_hero->addEventListener(ZUVEvent::SLIDER_LOADED, this, [this](Event&) {
@@ -118,6 +119,23 @@ private slots:
         auto* wrapTitle = qobject_cast<Symbol*>(slides[3]->childAt(1));
         QCOMPARE(wrapTitle->pos(), title->pos());
         QCOMPARE(wrapTitle->scaleX(), title->scaleX());
+    }
+
+    // Titles from the server of any length or size stay inside their slide, at the usual width.
+    void hostileTitlesStayInsideTheirSlides() {
+        const QStringList titles{QString("A long title ").repeated(3000), "<font size='2000px'>Huge</font>",
+                                 QString(200000, u'x'), QString("line<br/>").repeated(400)};
+        QVERIFY(load(titles.size(), titles));
+        const QList<DisplayNode*>& slides = m_hero->slides();
+        QCOMPARE(slides.size(), titles.size() + 1);
+        for (DisplayNode* slide : slides) {
+            auto* title = qobject_cast<Symbol*>(slide->childAt(slide->numChildren() - 1));
+            QCOMPARE(title->symbolName(), QString("HeroTitle"));
+            const QRectF box = title->mapRectToParent(title->contentBounds());
+            QVERIFY2(box.top() >= -1e-9 && box.bottom() <= 607.5 + 1e-9,
+                     qPrintable(QString("title from %1 to %2").arg(box.top()).arg(box.bottom())));
+            QCOMPARE(title->width(), 0.8 * W);
+        }
     }
 
     void rotatesEverySixPointSixSecondsThroughTheWrapSlide() {
@@ -288,13 +306,22 @@ private slots:
         QCOMPARE(m_hero->slides().size(), 4);
     }
 
+    // Empty, it draws nothing, so no press reaches it from the window; one given to it directly
+    // neither marks a drag, nor moves the strip, nor starts a rotation.
     void withoutFeaturedVideosItLoadsEmpty() {
         QVERIFY(load(0));
         QVERIFY(m_hero->slides().isEmpty());
         QVERIFY(!m_hero->isRotating());
-        pressAndMove(-300);
-        release();
         QCOMPARE(m_hero->height(), 0.0);
+        m_hero->dispatchEvent(PointerEvent(PointerEvent::MOUSE_DOWN, {W / 2, 300}));
+        pressAndMove(-300);
+        QVERIFY(!m_hero->IS_DRAGGING);
+        release();
+        at(20);
+        QCOMPARE(stripX(), 0.0);
+        QVERIFY(!m_hero->isRotating() && !m_hero->IS_DRAGGING);
+        QVERIFY(videoScreen() == nullptr);
+        QCOMPARE(m_loadedCount, 1);
     }
 };
 

@@ -14,10 +14,13 @@
 #include "screens/TaxonomyScreen.h"
 #include "screens/VideoScreen.h"
 #include "utilities/HeroCarousel.h"
+#include "utilities/PhpUtility.h"
 #include "utilities/VideoSlider.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QTest>
+#include <functional>
 
 namespace {
 // The sample server's trending list: 999999 names no record of its catalogue.
@@ -40,12 +43,16 @@ class tst_HomeScreen : public QObject {
 
     // A catalogue with the given trending records, two featured videos, three segment taxonomies with
     // two videos each and three category entries.
-    static void catalogue(const QList<double>& trendingIds) {
+    // titleOf(i) gives record i its title.
+    static void catalogue(
+        const QList<double>& trendingIds,
+        const std::function<QString(int)>& titleOf = [](int) { return QString(); }) {
         auto& videos = GlobalVarContainer::VIDEOS;
         for (double id : trendingIds)
-            videos << HomeFixture::record(id, PICTURE);
+            videos << HomeFixture::record(id, PICTURE, 0, 0, titleOf(videos.size()));
         for (int i = 0; i < 6; ++i)
-            videos << HomeFixture::record(500 + i, PICTURE, QList<double>{107, 2, 37}[i % 3], 3 + i % 3);
+            videos << HomeFixture::record(500 + i, PICTURE, QList<double>{107, 2, 37}[i % 3], 3 + i % 3,
+                                          titleOf(videos.size()));
         GlobalVarContainer::FEATURED_VIDEOS = {videos.last(), videos.at(videos.size() - 2)};
         GlobalVarContainer::CATEGORIES = {
             {QJsonValue(107), "Documentaries"}, {QJsonValue(2), "Music"}, {QJsonValue(37), "Sports"}};
@@ -110,6 +117,7 @@ private slots:
     void init() {
         loggedLines.clear();
         QVERIFY(m_server.clearFaults());
+        QVERIFY(m_server.resetTrending());
         m_home = std::make_unique<HomeFixture>(m_server.baseUrl(), 1080, 1920);
     }
     void cleanup() {
@@ -158,20 +166,60 @@ private slots:
                                      "TREND VIDEO LOADED"}));
     }
 
-    // Trending IDs that name no record are skipped; the slider shows at most ten.
+    // The slider shows the answer's records in the answer's order, whatever the catalogue's order:
+    // IDs that name no record are skipped, an ID named twice is shown twice, the first record of an ID
+    // is the one shown, and at most ten are.
     void theTrendingAnswer_data() {
+        QTest::addColumn<QList<qint64>>("answer");
         QTest::addColumn<QList<double>>("known");
         QTest::addColumn<QList<double>>("shown");
-        QTest::newRow("known, unknown, known") << QList<double>{1013, 1100} << QList<double>{1013, 1100};
-        QTest::newRow("twelve known") << TRENDING << TRENDING.mid(0, 10);
+        QTest::newRow("known, unknown, known")
+            << QList<qint64>{1013, 999999, 1100} << QList<double>{1100, 1013} << QList<double>{1013, 1100};
+        QTest::newRow("an ID named twice") << QList<qint64>{1052, 1013, 1052} << QList<double>{1013, 1052}
+                                           << QList<double>{1052, 1013, 1052};
+        QTest::newRow("a record of the same ID later in the catalogue")
+            << QList<qint64>{1013, 1052} << QList<double>{1052, 1013, 1013} << QList<double>{1013, 1052};
+        QList<qint64> twelve;
+        QList<double> reversed;
+        for (double id : TRENDING) {
+            twelve << qint64(id);
+            if (id != 999999)
+                reversed.prepend(id);
+        }
+        QList<double> firstTen = TRENDING.mid(0, 11);
+        firstTen.removeAll(999999);
+        QTest::newRow("eleven known of twelve") << twelve << reversed << firstTen;
     }
     void theTrendingAnswer() {
+        QFETCH(QList<qint64>, answer);
         QFETCH(QList<double>, known);
         QFETCH(QList<double>, shown);
+        QVERIFY(m_server.setTrending(answer));
         catalogue(known);
         QVERIFY(complete());
         QCOMPARE(trendingShown(), shown);
-        QCOMPARE(m_screen->trendingArray.size(), known.size());
+        const auto& videos = GlobalVarContainer::VIDEOS;
+        for (const VideoDataPtr& record : m_screen->trendingArray)
+            QCOMPARE(record, *std::find_if(videos.begin(), videos.end(),
+                                           [&](const VideoDataPtr& v) { return v->ID == record->ID; }));
+    }
+
+    // The answer comes while another request of the client is still outstanding, and that one's answer
+    // after it: the slider shows the trending answer alone.
+    void theTrendingAnswerWhileALikeCountIsOutstanding() {
+        QVERIFY(m_server.setTrending({1100, 1013}));
+        QVERIFY(m_server.setFault("likehelper.php", "stall", 0, -1, "ui=getalllikes"));
+        catalogue({1013, 1100});
+        GlobalVarContainer::PHP_UTIL->GetVideoLikes(1013);
+        QVERIFY(complete());
+        QCOMPARE(trendingShown(), (QList<double>{1100, 1013}));
+        QVERIFY(m_server.clearFaults());
+        QVERIFY(HomeFixture::waitFor([this] {
+            return m_server.requestLog().filter(QRegularExpression("ui=getalllikes.* 200 ")).size() == 1;
+        }));
+        QCoreApplication::processEvents();
+        QCOMPARE(trendingShown(), (QList<double>{1100, 1013}));
+        QCOMPARE(m_screen->trendingArray.size(), 2);
     }
 
     // A selection before its section has loaded opens nothing; afterwards it opens the taxonomy screen.
@@ -275,6 +323,32 @@ private slots:
     }
 
     // With nothing to show a part still reports itself loaded, and its title does not show.
+    // A catalogue of titles made to freeze the layout or to spill out of their boxes still gives the
+    // home screen, with every title inside its tile or slide.
+    void hostileTitlesGiveABoundedHomeScreen() {
+        const QStringList titles{QString("word ").repeated(40000), "<font size='2000px'>Huge</font>",
+                                 QString(40000, u'x'), QString("<br/>").repeated(100000),
+                                 "<font size='1e9px'>" + QString("&amp;").repeated(50000) + "</font>"};
+        catalogue(TRENDING, [&](int i) { return titles.at(i % titles.size()); });
+        categoryEntries();
+        QVERIFY(complete());
+        const double u = 2;
+        QCOMPARE(m_screen->hero->slides().size(), 3);
+        for (DisplayNode* slide : m_screen->hero->slides()) {
+            DisplayNode* title = slide->childAt(slide->numChildren() - 1);
+            const QRectF box = title->mapRectToParent(title->contentBounds());
+            QVERIFY(box.top() >= 0 && box.bottom() <= m_screen->hero->slideHeight() + 1e-9);
+        }
+        QList<VideoTile*> tiles = m_screen->trendSlider->thumbArray;
+        for (VideoSlider* slider :
+             {m_screen->segments->slider_0, m_screen->segments->slider_1, m_screen->segments->slider_2})
+            tiles << slider->thumbArray;
+        QCOMPARE(tiles.size(), 10 + 6);
+        for (VideoTile* tile : tiles)
+            QVERIFY(tile->tileHeight() <= tile->boxHeight() + 60 * u + 1e-9);
+        QVERIFY(m_screen->trendSlider->sliderHeight() <= 303.75 + 60 * u + 1e-9);
+    }
+
     void partsWithNothingToShowStillComplete_data() {
         QTest::addColumn<bool>("featured");
         QTest::addColumn<bool>("trending");

@@ -258,6 +258,29 @@ private slots:
         }
     }
 
+    // The content ends where what it draws ends: a picture's part outside its mask and a hidden node
+    // add nothing, so the view never scrolls into blank space.
+    void theContentEndsWhereItsDrawingEnds() {
+        View view(Owner::HomeScreen, 1000);
+        auto* picture = new RectNode(200, 3000, Qt::red, view.content);
+        picture->setPos(0, 900);
+        auto* box = new RectNode(200, 200, Qt::black, view.content);
+        box->setPos(0, 900);
+        picture->setMask(box);
+        auto* hidden = new RectNode(100, 5000, Qt::green, view.content);
+        hidden->setVisible(false);
+        const double lower = (SH - HH) - 1100;
+        view.stage->pointerPress({450, 920});
+        for (int step = 1; step <= 8; ++step) {
+            view.stage->pointerMove({450.0, 920.0 - 110 * step});
+            ticker.advanceFrames(1);
+        }
+        QCOMPARE(view.content->y(), lower);
+        view.stage->pointerRelease({450, 40});
+        ticker.advanceFrames(30);
+        QCOMPARE(view.content->y(), lower);
+    }
+
     void contactPageThrowsToABoundOfItsOwn() {
         const double followLower = (SH - HH) - 2000;
         View view(Owner::ContactScreen, 2000, followLower);

@@ -1,6 +1,7 @@
 #include "GlobalVarContainer.h"
 #include "Main.h"
 #include "TestPaths.h"
+#include "platform/PointerEvent.h"
 #include "platform/RectNode.h"
 #include "platform/Stage.h"
 #include "platform/Symbol.h"
@@ -168,6 +169,18 @@ private slots:
         ticker.advance(600);
         QVERIFY(!notice->isVisible());
         QVERIFY(notice->parentNode() == nullptr);
+    }
+
+    void theNoticeLetsPressesThroughToWhatLiesBeneath() {
+        App app = startApp("DESKTOP 6.4", {540, 960});
+        auto* beneath = new RectNode(540, 200, Qt::black);
+        app.main->addChild(beneath);
+        int pressed = 0;
+        beneath->addEventListener(PointerEvent::MOUSE_DOWN, this, [&](Event&) { ++pressed; });
+        app.main->ShowDLMessage("Clip");
+        Symbol* notice = app.main->downloadMessenger();
+        app.stage->pointerPress(notice->mapToScene(notice->boundingRect().center()));
+        QCOMPARE(pressed, 1);
     }
 };
 

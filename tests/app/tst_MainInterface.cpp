@@ -21,6 +21,7 @@
 #include "platform/Ticker.h"
 #include "platform/VideoConnection.h"
 #include "screens/DownloadsScreen.h"
+#include "screens/DownloadsTile.h"
 #include "screens/HomeScreen.h"
 #include "screens/TaxonomyScreen.h"
 #include "screens/VideoScreen.h"
@@ -70,7 +71,7 @@ int teardowns(DisplayNode* screen) {
     if (auto* t = qobject_cast<TaxonomyScreen*>(screen))
         return t->isDisposed() ? 1 : 0;
     if (auto* d = qobject_cast<DownloadsScreen*>(screen))
-        return d->disposeCalls;
+        return d->isDisposed() ? 1 : 0;
     return 0;
 }
 VideoStreamDouble* streamOf(VideoScreen* screen) {
@@ -617,7 +618,7 @@ private slots:
         DownloadsScreen* list = mi->downloadsScreen;
         mi->onNetNew();
         QVERIFY(shown->isCleared());
-        QCOMPARE(list->disposeCalls, 1);
+        QVERIFY(list->isDisposed());
         QVERIFY(!mi->CURR_SCREEN && !mi->vidScreen && !mi->downloadsScreen && G::VIDEO_HISTORY.isEmpty());
         QVERIFY(!mi->isOffline());
         QVERIFY(!mi->header->btnBack->isVisible() && mi->backHandler() == nullptr);
@@ -773,6 +774,78 @@ private slots:
         QCOMPARE(describe(), QString("HOMESCREEN#0 |  | none | "));
     }
 
+    // A change of mode takes an open overlay and its cover away at once; a choice made in it before
+    // does nothing when its slide would have ended.
+    void modeChangeClosesAnOpenOverlay_data() {
+        QTest::addColumn<QString>("overlay");
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"offline", "online", "new"}) {
+            for (const char* moment : {"sliding in", "open", "closing"}) {
+                QTest::addRow("search %s, %s", moment, change) << "search" << moment << change;
+                QTest::addRow("side menu %s, %s", moment, change) << "side" << moment << change;
+            }
+            QTest::addRow("side menu choice sliding out, %s", change) << "side"
+                                                                      << "choice" << change;
+        }
+    }
+    void modeChangeClosesAnOpenOverlay() {
+        QFETCH(QString, overlay);
+        QFETCH(QString, moment);
+        QFETCH(QString, change);
+        build();
+        runAll({"tax t"});
+        const bool search = overlay == "search";
+        if (search)
+            mi->ShowSearchBar();
+        else
+            mi->ShowSideBar();
+        DisplayNode* panel = search ? static_cast<DisplayNode*>(mi->searchBar) : mi->sideBar;
+        ticker.advance(moment == "sliding in" ? 200 : 600);
+        if (moment == "closing") {
+            panel->dispatchEvent(ZUVEvent(ZUVEvent::CLOSE_SCREEN));
+            ticker.advance(200);
+        } else if (moment == "choice") {
+            mi->sideBar->CurrTax = taxonomy("s");
+            mi->sideBar->dispatchEvent(ZUVEvent(ZUVEvent::TAXONOMY_SELECTED));
+            ticker.advance(200);
+        }
+
+        const QHash<QString, void (MainInterface::*)()> changes{{"offline", &MainInterface::onNetDisabled},
+                                                                {"online", &MainInterface::onNetEnabled},
+                                                                {"new", &MainInterface::onNetNew}};
+        (mi->*changes.value(change))();
+        const auto expected = [&] {
+            if (change == "offline")
+                return mi->CURR_SCREEN == mi->downloadsScreen && mi->downloadsScreen && mi->isOffline();
+            if (change == "online")
+                return mi->CURR_SCREEN == mi->home && mi->home && !mi->isOffline();
+            return mi->CURR_SCREEN == nullptr && !mi->isOffline();
+        };
+        QVERIFY(expected());
+        QVERIFY(!mi->SHOWING_BAR && panel->parentNode() == nullptr && mi->cover->parentNode() == nullptr);
+        checkBookkeeping();
+        DisplayNode* shown = mi->CURR_SCREEN;
+        ticker.advance(1000);
+        QVERIFY(expected());
+        QVERIFY(mi->CURR_SCREEN == shown && !mi->taxScreen && teardowns(shown) == 0);
+        QVERIFY(panel->parentNode() == nullptr && mi->cover->parentNode() == nullptr);
+        checkBookkeeping();
+
+        // The overlay opens and closes again as before.
+        if (search)
+            mi->ShowSearchBar();
+        else
+            mi->ShowSideBar();
+        ticker.advance(600);
+        QCOMPARE(panel->x(), 0.125 * 540);
+        QVERIFY(mi->SHOWING_BAR && mi->cover->parentNode() == main);
+        panel->dispatchEvent(ZUVEvent(ZUVEvent::CLOSE_SCREEN));
+        ticker.advance(600);
+        QVERIFY(!mi->SHOWING_BAR && panel->parentNode() == nullptr && mi->cover->parentNode() == nullptr);
+        QVERIFY(mi->CURR_SCREEN == shown);
+    }
+
     void homeBarOnHomeOnlyClosesTheMenu() {
         build();
         HomeScreen* home = mi->home;
@@ -787,25 +860,39 @@ private slots:
         home->removeEventListener(DisplayEvent::REMOVED_FROM_STAGE, &removals);
     }
 
+    // The video screen changes LIKED_VIDEOS before it raises "Video Unliked"; the list follows.
     void likedListHearsItsVideosLikeChanges() {
+        G::PATH = server.baseUrl();
         build();
         runAll({"likes", "listvid a"});
         DownloadsScreen* list = mi->downloadsScreen;
         QVERIFY(list->videos == &G::LIKED_VIDEOS);
+        auto titles = [list] {
+            QStringList shown;
+            for (const auto* tile : list->thumbArray)
+                shown << tile->data->TITLE;
+            return shown;
+        };
         VideoScreen* screen = mi->vidScreen;
+        G::LIKED_VIDEOS << named("a");
         screen->dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_UNLIKED));
+        QTRY_COMPARE(titles(), QStringList{"a"});
         run("related b");
+        G::LIKED_VIDEOS << named("b");
         screen->dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_UNLIKED));
-        QCOMPARE(list->recomposed, (QList<double>{named("a")->ID, named("b")->ID}));
+        QTRY_COMPARE(titles(), (QStringList{"a", "b"}));
         run("back");
         run("back");
+        G::LIKED_VIDEOS.removeFirst();
         screen->dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_UNLIKED));
-        QCOMPARE(list->recomposed.size(), 2);
+        QCOMPARE(titles(), (QStringList{"a", "b"}));
 
         // A like on a video from the downloads list leaves that list alone.
         runAll({"downloads", "listvid c"});
+        G::LIKED_VIDEOS << named("c");
         mi->vidScreen->dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_UNLIKED));
-        QVERIFY(mi->downloadsScreen->recomposed.isEmpty());
+        QTest::qWait(50);
+        QVERIFY(mi->downloadsScreen->thumbArray.isEmpty());
         QVERIFY(mi->downloadsScreen->videos == &G::DOWNLOADS_ARRAY);
     }
 

@@ -246,12 +246,12 @@ private slots:
         QVERIFY(bar->rows.size() > firstBuilt);
         QVERIFY(bar->rows.size() * pitch + y >= 960);
 
-        // To the end: the last row rises to 20 px above the window's bottom.
+        // To the end: the last row's drawing rises to 20 px above the window's bottom.
         for (int i = 0; i < 40; ++i) {
             fx->drag({270, 900}, -800, 8);
             ticker.advanceFrames(100);
         }
-        QCOMPARE(bar->rowHolder->y(), 960 - 20 - bar->rowHolder->contentBounds().bottom());
+        QCOMPARE(bar->rowHolder->y(), 960 - 20 - bar->rowHolder->visibleBounds().bottom());
         QCOMPARE(bar->rows.size(), 300);
         QCOMPARE(bar->rows.last()->textField("title_txt")->htmlText(), ACCENT + "Harb" + END + "our 299");
     }

@@ -1,3 +1,4 @@
+#include "../platform/TestClips.h"
 #include "ContentServerFixture.h"
 #include "LogCapture.h"
 #include "PlayerFixture.h"
@@ -205,6 +206,44 @@ private slots:
         QCOMPARE(session.loaded, loaded);
         QVERIFY(log.lines().filter("TRYING TO LOAD").isEmpty());
         QVERIFY(log.lines().filter("STREAM NOT FOUND").isEmpty());
+    }
+
+    // The server chooses the video: no shape gives an area taller than the window or a frame larger
+    // than that area, and a shape no real video has is shown as 16:9.
+    void extremeVideoShapesKeepABoundedArea_data() {
+        QTest::addColumn<QString>("os");
+        QTest::addColumn<QSize>("shape");
+        QTest::addColumn<double>("areaHeight");
+        QTest::addColumn<bool>("letterboxed");
+        for (const char* os : {"DESKTOP", "AND"}) {
+            QTest::addRow("%s 2x4096", os) << os << QSize(2, 4096) << 540.0 * 9 / 16 << false;
+            QTest::addRow("%s 16x4096", os) << os << QSize(16, 4096) << 540.0 * 9 / 16 << false;
+            QTest::addRow("%s 4096x2", os) << os << QSize(4096, 2) << 540.0 * 9 / 16 << false;
+            QTest::addRow("%s 320x1280", os) << os << QSize(320, 1280) << 960.0 << true;
+        }
+    }
+    void extremeVideoShapesKeepABoundedArea() {
+        QFETCH(QString, os);
+        QFETCH(QSize, shape);
+        QFETCH(double, areaHeight);
+        QFETCH(bool, letterboxed);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("shape.mp4");
+        QVERIFY2(TestClips::make(file, shape, 2), "ffmpeg could not make the test clip");
+        Session session({540, 960}, os, file, true);
+        QVERIFY(runUntil([&] { return session.loaded == 1; }));
+        QVERIFY(!session.child("VideoWarning"));
+        QCOMPARE(session.video->VW, 540.0);
+        QCOMPARE(session.video->VH, areaHeight);
+        VideoStream* stream = session.currentStream();
+        QVERIFY(runUntil([&] { return !stream->frame().isNull() && session.playingPastZero(); }));
+        const QImage frame = stream->frame();
+        QCOMPARE(frame.size(), QSize(540, qRound(areaHeight)));
+        if (letterboxed) {
+            // Black bars at the sides, the picture in the middle.
+            QCOMPARE(frame.pixelColor(4, frame.height() / 2), QColor(Qt::black));
+            QVERIFY(frame.pixelColor(270, frame.height() / 2) != QColor(Qt::black));
+        }
     }
 };
 

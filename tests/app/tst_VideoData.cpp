@@ -181,6 +181,10 @@ private slots:
         QTest::newRow("texts must be identical") << QByteArray("[\"03\"]") << "";
         QTest::newRow("number equals padded text entry") << QByteArray("[4]") << "Epsilon ~ ";
         QTest::newRow("entry present twice") << QByteArray("[5]") << "Zeta ~ Zeta again ~ ";
+        QTest::newRow("text equals number entry")
+            << QByteArray("[\"1\", \"5\"]") << "Alpha ~ Zeta ~ Zeta again ~ ";
+        QTest::newRow("flag equals number one") << QByteArray("[true]") << "Alpha ~ ";
+        QTest::newRow("text that is no number") << QByteArray("[\"x\"]") << "";
         QTest::newRow("tags as text") << QByteArray("\"1,2\"") << "";
         QTest::newRow("tags as number") << QByteArray("1") << "";
         QTest::newRow("null tag") << QByteArray("[null]") << "";
@@ -195,6 +199,17 @@ private slots:
         QCOMPARE(video.TAGS_STRING, expected);
         if (!tags.startsWith('['))
             QVERIFY(video.TAGS.isEmpty());
+    }
+
+    void tagTitlesFollowTheListAsItChanges() {
+        GlobalVarContainer::TAGS = {entry(1, "Alpha"), entry(2, "Beta")};
+        QCOMPARE(VideoData(postWith("tags", "[2]")).TAGS_STRING, "Beta ~ ");
+        GlobalVarContainer::TAGS[1] = entry(2, "Gamma");
+        QCOMPARE(VideoData(postWith("tags", "[2]")).TAGS_STRING, "Gamma ~ ");
+        GlobalVarContainer::TAGS.append(entry(2, "Delta"));
+        QCOMPARE(VideoData(postWith("tags", "[2]")).TAGS_STRING, "Gamma ~ Delta ~ ");
+        GlobalVarContainer::TAGS.clear();
+        QCOMPARE(VideoData(postWith("tags", "[2]")).TAGS_STRING, "");
     }
 
     void searchWords_data() {

@@ -7,6 +7,7 @@
 #include "platform/TextField.h"
 
 #include <QTest>
+#include <QTextDocument>
 
 // The tile's geometry for each builder's style, the grid rule and the title's font size.
 class tst_VideoTile : public QObject {
@@ -148,12 +149,42 @@ private slots:
         QCOMPARE(tile.tileHeight(), tile.hitArea->height());
         QVERIFY(tile.handCursor());
 
-        // In a grid the title is 0.42 of the window wide, inset by 0.05 of the picture's width.
-        VideoTile grid(HomeFixture::record(8, "p.jpg"), pictureOf({360, 202}), VideoTile::relatedGridStyle());
+        // In a grid the title is 0.42 of the window wide, inset by 0.05 of the picture's displayed width,
+        // and the hit area is as wide as the picture: a low picture scaled up to cover the box is wider
+        // than the tile.
+        VideoTile grid(HomeFixture::record(8, "p.jpg"), pictureOf({360, 120}), VideoTile::relatedGridStyle());
+        const double shownWidth = 360 * (529.2 * 9 / 16) / 120;
         TextField* gridField = grid.title->textField("title_txt");
         QCOMPARE(gridField->fieldWidth(), 0.42 * 1080);
-        QCOMPARE(gridField->x(), 0.05 * 529.2);
+        QCOMPARE(gridField->x(), 0.05 * shownWidth);
+        QCOMPARE(grid.hitArea->width(), shownWidth);
         QVERIFY(gridField->htmlText().startsWith("<font size='30px' color='#ffffff'>"));
+    }
+
+    // Titles come from the server: only a bounded length of one is laid out, ending in an ellipsis, and
+    // none makes its tile taller than a grid row leaves for it.
+    void hostileTitlesStayInTheirSpace_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("200,000 characters") << QString("word ").repeated(40000) << true;
+        QTest::newRow("one word of 200,000 characters") << QString(200000, u'x') << true;
+        QTest::newRow("2000px font") << "<font size='2000px'>Huge</font>" << false;
+        QTest::newRow("many line breaks") << QString("a<br/>").repeated(5000) << true;
+        QTest::newRow("short") << "Rock &amp; Roll" << false;
+    }
+    void hostileTitlesStayInTheirSpace() {
+        QFETCH(QString, title);
+        QFETCH(bool, cut);
+        for (const VideoTile::Style& style : {VideoTile::sliderStyle(540), VideoTile::taxonomyGridStyle()}) {
+            VideoTile tile(HomeFixture::record(9, "p.jpg", 0, 0, title), pictureOf({360, 202}), style);
+            TextField* field = tile.title->textField("title_txt");
+            QVERIFY(field->text().size() <= VideoData::SHOWN_TITLE_LENGTH + 1);
+            QVERIFY(field->document()->blockCount() <= VideoData::SHOWN_TITLE_LENGTH);
+            QCOMPARE(field->text().endsWith(QChar(0x2026)), cut);
+            QVERIFY(tile.title->height() <= VideoTile::titleSpace(1080) + 1e-9);
+            QVERIFY(tile.tileHeight() <= tile.boxHeight() + 60 * 1080 / 540.0);
+            QVERIFY(field->fieldHeight() > 0);
+        }
     }
 
     // Wherever the pointer lands on a tile, the tile itself is the target.

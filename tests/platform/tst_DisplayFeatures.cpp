@@ -325,6 +325,42 @@ private slots:
         QCOMPARE(face->paints, 5);
     }
 
+    // More cached pixels than a shared picture cache holds by default (10 MB): each is kept all the same.
+    void manyLargeCachedNodesAreEachDrawnOnce() {
+        Stage stage({200, 200});
+        QList<CountingRect*> faces;
+        for (int i = 0; i < 80; ++i) {
+            auto* cached = new DisplayNode(stage.root());
+            faces << new CountingRect(200, 200, QColor::fromHsv(i * 4, 255, 255, 128), cached);
+            cached->setCacheAsBitmap(true);
+        }
+        renderScene(stage);
+        faces.last()->parentNode()->setY(50);
+        renderScene(stage);
+        for (const auto* face : faces)
+            QCOMPARE(face->paints, 1);
+    }
+
+    void cachedNodeFollowsChangesDeepInside() {
+        Stage stage({100, 100});
+        auto* cached = new DisplayNode(stage.root());
+        auto* holder = new DisplayNode(cached);
+        auto* face = new RectNode(20, 20, Qt::red, holder);
+        cached->setCacheAsBitmap(true);
+        renderScene(stage);
+
+        face->setPos(40, 0);
+        QCOMPARE_COLOR(renderScene(stage).pixelColor(50, 10), QColor(Qt::red));
+        holder->setAlpha(0.5);
+        QCOMPARE_COLOR(renderScene(stage).pixelColor(50, 10), QColor(255, 0, 0, 128));
+        new RectNode(10, 10, Qt::blue, holder);
+        QCOMPARE_COLOR(renderScene(stage).pixelColor(5, 5), QColor(0, 0, 255, 128));
+        face->setVisible(false);
+        QCOMPARE_COLOR(renderScene(stage).pixelColor(50, 10), NONE);
+        holder->setTint(Qt::green);
+        QCOMPARE_COLOR(renderScene(stage).pixelColor(5, 5), QColor(0, 255, 0, 128));
+    }
+
     void drawToImageDrawsTheSubtreeFromItsContentBounds() {
         DisplayNode node; // on no scene at all
         node.setPos(500, 500);

@@ -1,5 +1,6 @@
 #include "TestClips.h"
 
+#include "platform/MpvLibrary.h"
 #include "platform/MpvVideoStream.h"
 #include "platform/VideoConnection.h"
 #include "platform/VideoErrorEvent.h"
@@ -55,6 +56,15 @@ private slots:
         QVERIFY(dir.isValid());
         clip = dir.filePath("clip.mp4");
         QVERIFY2(TestClips::make(clip, {320, 180}, 2), "ffmpeg could not make the test clip");
+    }
+
+    // Runs first: the process maps the video library only once a player is made.
+    void theVideoLibraryIsLoadedByTheFirstPlayer() {
+        QVERIFY(!MpvLibrary::isLoaded());
+        MpvVideoStream stream;
+        QVERIFY(MpvLibrary::isLoaded());
+        QVERIFY(MpvLibrary::resolve("mpv_create"));
+        QVERIFY(!MpvLibrary::resolve("mpv_no_such_function"));
     }
 
     void playsALocalFileWithItsReportsInOrder() {

@@ -114,6 +114,10 @@ private slots:
                                           << "a <font size='15" << 0 << 0 << "";
         QTest::newRow("paragraphs") << "<p>a</p><p>b</p>"
                                     << "a\nb" << 0 << 0 << "";
+        QTest::newRow("huge size clamped") << "<font size='2000px'>A</font>"
+                                           << "A" << 0 << int(HtmlSubset::LARGEST_FONT) << "";
+        QTest::newRow("tiny size clamped") << "<font size='0.01px'>A</font>"
+                                           << "A" << 0 << int(HtmlSubset::SMALLEST_FONT) << "";
         QTest::newRow("size reaches blocks inside") << "<font size='15px'><p>a</p><ol><li>b</li></ol></font>"
                                                     << "a\nb" << 2 << 15 << "";
     }
@@ -150,6 +154,51 @@ private slots:
         QCOMPARE(joined, html);
         QCOMPARE(visible, QStringList({"[<b>]", "R", "&", "D", "[</b>]", " ",
                                        QString::fromUcs4(U"\U0001F600"), "<", "3"}));
+    }
+
+    void truncatedCountsTagsAndCharacters_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("short enough") << "<b>abc</b>" << 5 << "<b>abc</b>";
+        QTest::newRow("cut in markup") << "<b>abc</b>def" << 3 << "<b>ab&hellip;";
+        QTest::newRow("line breaks count") << "a<br/>b<br/>c" << 3 << "a<br/>b&hellip;";
+        QTest::newRow("an entity is one character") << "&amp;&amp;&amp;" << 2 << "&amp;&amp;&hellip;";
+        QTest::newRow("a surrogate pair is one character") << QString::fromUcs4(U"\U0001F600\U0001F600") << 1
+                                                           << QString::fromUcs4(U"\U0001F600") + "&hellip;";
+        QTest::newRow("nothing") << "" << 0 << "";
+    }
+    void truncatedCountsTagsAndCharacters() {
+        QFETCH(QString, html);
+        QFETCH(int, characters);
+        QFETCH(QString, result);
+        QCOMPARE(HtmlSubset::truncated(html, characters), result);
+    }
+
+    // A box with a most height ends at the last whole line within it, and draws nothing below.
+    void mostHeightCutsAtAWholeLine() {
+        Stage stage(QSize(200, 200));
+        auto* field = new TextField(stage.root());
+        field->setDefaultFormat({FontLibrary::DEFAULT_FAMILY, 15, QColor(Qt::black)});
+        field->setAutoSize(TextField::AutoSize::Left);
+        field->setWordWrap(true);
+        field->setFixedWidth(120);
+        field->setText("one");
+        const qreal line = field->textHeight();
+        field->setMaxHeight(2.5 * line);
+        field->setText("a few words that will not fit on one line of one hundred and twenty units");
+        QVERIFY(field->textHeight() > 3 * line);
+        QVERIFY(qAbs(field->fieldHeight() - 2 * line) < 1);
+        const QImage image = renderStage(stage, {200, 200});
+        QCOMPARE(countPixels(image.copy(0, qCeil(field->fieldHeight()), 200, 100), Qt::black), 0);
+        QVERIFY(countPixels(image.copy(0, 0, 200, qFloor(field->fieldHeight())), Qt::black) > 0);
+        // Not even the first line fits: the box is the most height.
+        field->setMaxHeight(line / 2);
+        QCOMPARE(field->fieldHeight(), line / 2);
+        // A short text keeps its own height.
+        field->setMaxHeight(10 * line);
+        field->setText("one");
+        QCOMPARE(field->fieldHeight(), line);
     }
 
     // Only what the reader sees changes case: tags, attribute values and entities keep working.

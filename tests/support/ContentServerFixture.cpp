@@ -50,7 +50,12 @@ bool ContentServerFixture::start(const QString& dataDir) {
     return launch(dataDir);
 }
 
-bool ContentServerFixture::launch(const QString& dataDir) {
+bool ContentServerFixture::restart() {
+    stop();
+    return port_ != 0 && launch(dataDir_, port_);
+}
+
+bool ContentServerFixture::launch(const QString& dataDir, int port) {
     dataDir_ = dataDir;
     QFile log(logPath());
     if (log.exists() && !log.resize(0)) {
@@ -59,7 +64,7 @@ bool ContentServerFixture::launch(const QString& dataDir) {
     }
     process_ = std::make_unique<QProcess>();
     process_->setProgram(QString::fromUtf8(TestPaths::binDir) + "/zuv-content-server");
-    process_->setArguments({"--port", "0", "--data", dataDir, "--log", logPath()});
+    process_->setArguments({"--port", QString::number(port), "--data", dataDir, "--log", logPath()});
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that crashes takes its server with it.
     process_->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -83,6 +88,7 @@ bool ContentServerFixture::launch(const QString& dataDir) {
         return false;
     }
     baseUrl_ = line;
+    port_ = QUrl(line).port();
     return true;
 }
 
@@ -182,6 +188,17 @@ bool ContentServerFixture::setProbe(bool on) {
 bool ContentServerFixture::setCatalogue(const QString& totalJson, bool records) {
     return control("action=catalogue&" + formField("total", totalJson) +
                    (records ? "&records=1" : "&records=0"));
+}
+
+bool ContentServerFixture::setTrending(const QList<qint64>& ids) {
+    QStringList texts;
+    for (const qint64 id : ids)
+        texts << QString::number(id);
+    return control("action=trending&" + formField("ids", texts.join(u',')));
+}
+
+bool ContentServerFixture::resetTrending() {
+    return control("action=trending");
 }
 
 bool ContentServerFixture::setAppVarsStore(const QString& url) {

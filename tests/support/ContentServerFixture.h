@@ -37,6 +37,9 @@ public:
     ~ContentServerFixture();            // stops the server, removes its temporary data folder
     bool start();                       // fresh temporary data folder, port 0; waits for the base URL line
     bool start(const QString& dataDir); // reuse a data folder (for restart/persistence tests)
+    // Starts the last server again, stopped or not, on its data folder and its port: a server that
+    // comes back where the app expects it.
+    bool restart();
     void stop();
     QString baseUrl() const;                         // "http://127.0.0.1:PORT/"
     QString probeUrl() const;                        // baseUrl() + "probe"
@@ -59,13 +62,16 @@ public:
     // What the taxonomy list announces as the catalogue size, as JSON ("1e9"; empty: the real size), and
     // whether the pages hold their records (else every page is an empty list).
     bool setCatalogue(const QString& totalJson, bool records = true);
+    // The IDs the trending list names, in order; resetTrending() gives back the catalogue's own.
+    bool setTrending(const QList<qint64>& ids);
+    bool resetTrending();
     // The store address the app variables give; empty: the server's own, videoStoreUrl().
     bool setAppVarsStore(const QString& url);
     // Posts a form to the server, as the app would, and waits for an answer 200.
     bool post(const QString& path, const QByteArray& form);
 
 private:
-    bool launch(const QString& dataDir);
+    bool launch(const QString& dataDir, int port = 0);
     bool control(const QByteArray& form) { return post("/__control", form); }
     QString logPath() const;
 
@@ -73,4 +79,5 @@ private:
     std::unique_ptr<QTemporaryDir> temporaryDir_;
     QString dataDir_;
     QString baseUrl_;
+    int port_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "AnswerSettings.h"
 
+#include <utility>
+
 void AnswerSettings::setAnnouncedSize(const std::string& sizeJson) {
     std::lock_guard lock(mutex_);
     announcedSize_ = sizeJson;
@@ -28,4 +30,14 @@ void AnswerSettings::setVideoStore(const std::string& url) {
 std::string AnswerSettings::videoStore() const {
     std::lock_guard lock(mutex_);
     return videoStore_;
+}
+
+void AnswerSettings::setTrending(std::optional<std::vector<std::int64_t>> ids) {
+    std::lock_guard lock(mutex_);
+    trending_ = std::move(ids);
+}
+
+std::optional<std::vector<std::int64_t>> AnswerSettings::trending() const {
+    std::lock_guard lock(mutex_);
+    return trending_;
 }

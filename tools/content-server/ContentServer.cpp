@@ -5,6 +5,7 @@
 #include "Markup.h"
 #include "Transfer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
@@ -190,8 +191,11 @@ Reply ContentServer::controlReply(const FormData& form) {
         answers_.setVideoStore(form.value("path").value_or(""));
         return Reply::text(200, "ok");
     }
+    if (action == "trending") {
+        return trendingControl(form);
+    }
     if (action != "fault") {
-        return Reply::text(400, "action must be fault, clear, probe, catalogue or appvars");
+        return Reply::text(400, "action must be fault, clear, probe, catalogue, appvars or trending");
     }
     const auto pattern = form.value("pattern");
     const auto mode = Fault::modeNamed(form.value("mode").value_or(""));
@@ -220,6 +224,28 @@ Reply ContentServer::catalogueControl(const FormData& form) {
     return Reply::text(200, "ok");
 }
 
+// ids: the trending list's IDs, comma-separated (none: an empty list); without ids, the catalogue's own.
+Reply ContentServer::trendingControl(const FormData& form) {
+    const auto ids = form.value("ids");
+    if (!ids) {
+        answers_.setTrending(std::nullopt);
+        return Reply::text(200, "ok");
+    }
+    std::vector<std::int64_t> list;
+    std::size_t start = 0;
+    while (start < ids->size()) {
+        const std::size_t end = std::min(ids->find(',', start), ids->size());
+        const auto id = wholeNumber(ids->substr(start, end - start));
+        if (!id) {
+            return Reply::text(400, "ids must be whole numbers separated by commas");
+        }
+        list.push_back(*id);
+        start = end + 1;
+    }
+    answers_.setTrending(std::move(list));
+    return Reply::text(200, "ok");
+}
+
 Reply ContentServer::answer(const httplib::Request& request, const FormData& form) {
     const std::string& path = request.path;
     const bool get = request.method == "GET" || request.method == "HEAD";
@@ -231,7 +257,7 @@ Reply ContentServer::answer(const httplib::Request& request, const FormData& for
         return post ? page(form) : wrongMethod;
     }
     if (path == "/likehelper.php") {
-        return post ? likeHelper_->answer(form, answers_.videoStore()) : wrongMethod;
+        return post ? likeHelper_->answer(form, answers_) : wrongMethod;
     }
     if (path == "/sendmail.php") {
         return post ? sendMail(form) : wrongMethod;

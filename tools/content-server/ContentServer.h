@@ -51,6 +51,7 @@ private:
     void control(const httplib::Request& request, httplib::Response& response);
     Reply controlReply(const FormData& form);
     Reply catalogueControl(const FormData& form);
+    Reply trendingControl(const FormData& form);
     Reply answer(const httplib::Request& request, const FormData& form);
     Reply page(const FormData& form) const;
     Reply sendMail(const FormData& form);

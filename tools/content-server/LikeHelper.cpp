@@ -1,5 +1,6 @@
 #include "LikeHelper.h"
 
+#include "AnswerSettings.h"
 #include "Catalogue.h"
 #include "FormData.h"
 #include "LikeStore.h"
@@ -17,16 +18,16 @@ const Reply noVideoId = Reply::text(400, "ID must be a whole number");
 LikeHelper::LikeHelper(LikeStore& likes, const Catalogue& catalogue, std::string videoStoreUrl)
     : likes_(likes), catalogue_(catalogue), videoStoreUrl_(std::move(videoStoreUrl)) {}
 
-Reply LikeHelper::answer(const FormData& form, const std::string& videoStore) {
+Reply LikeHelper::answer(const FormData& form, const AnswerSettings& settings) {
     const std::string ui = form.value("ui").value_or("");
     if (ui == "getlikes") {
         return likes(form);
     }
     if (ui == "getappvars") {
-        return appVars(videoStore);
+        return appVars(settings.videoStore());
     }
     if (ui == "gettrending") {
-        return trending();
+        return trending(settings);
     }
     if (ui == "getalllikes") {
         return likeCount(form);
@@ -57,9 +58,10 @@ Reply LikeHelper::appVars(const std::string& videoStore) const {
                       "</path>");
 }
 
-Reply LikeHelper::trending() const {
+Reply LikeHelper::trending(const AnswerSettings& settings) const {
+    const auto set = settings.trending();
     std::string content;
-    for (const std::int64_t id : catalogue_.trending()) {
+    for (const std::int64_t id : set ? *set : catalogue_.trending()) {
         content += "<item>" + std::to_string(id) + "</item>";
     }
     return Reply::xml(content);

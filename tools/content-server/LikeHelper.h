@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+class AnswerSettings;
 class Catalogue;
 class FormData;
 class LikeStore;
@@ -15,13 +16,14 @@ class LikeHelper {
 public:
     LikeHelper(LikeStore& likes, const Catalogue& catalogue, std::string videoStoreUrl);
 
-    // videoStore: the store address the app variables give, the server's own when empty.
-    Reply answer(const FormData& form, const std::string& videoStore = {});
+    // settings: the store address the app variables give and the trending list, when the control
+    // endpoint has set them.
+    Reply answer(const FormData& form, const AnswerSettings& settings);
 
 private:
     Reply likes(const FormData& form);
     Reply appVars(const std::string& videoStore) const;
-    Reply trending() const;
+    Reply trending(const AnswerSettings& settings) const;
     Reply likeCount(const FormData& form);
     Reply trackViews(const FormData& form);
     Reply changeLike(const FormData& form, bool liked);

@@ -290,25 +290,30 @@ void DataManager::SaveNewVideo(const VideoData& vd) {
                        {textValue(vd.TITLE), textValue(lastPart(vd.FILENAME)),
                         textValue(lastPart(vd.THUMBNAIL)), numberValue(vd.CATEGORY), numberValue(vd.SEGMENTS),
                         textValue(vd.TAGS_STRING), numberValue(vd.ID), textValue(vd.PUBLISH_DATE),
-                        numberValue(vd.FILESIZE), textValue(vd.SHARE_LINK), textValue(vd.LINK)});
+                        numberValue(vd.FILESIZE), textValue(vd.SHARE_LINK), textValue(vd.LINK)},
+                       false);
 }
 
 void DataManager::DeleteVideo(double n) {
-    runSavingStatement(DELETE_VIDEO, {numberValue(n)});
+    runSavingStatement(DELETE_VIDEO, {numberValue(n)}, true);
 }
 
 void DataManager::DeleteRowsOfVideoFile(const QString& address) {
     m_database.execute(DELETE_VIDEO_FILE, {textValue(lastPart(address))}, logIfFailed);
 }
 
-void DataManager::runSavingStatement(const QString& statement, const QVariantList& values) {
+void DataManager::runSavingStatement(const QString& statement, const QVariantList& values,
+                                     bool answerFailure) {
     const quint64 request = router().open(ZUVEvent::VIDEO_SAVED);
-    m_database.execute(statement, values, [this, request](const QSqlError& error) {
+    m_database.execute(statement, values, [this, request, answerFailure](const QSqlError& error) {
         if (error.isValid()) {
             logFault(error);
-            router().abandon(request);
-            return;
+            if (!answerFailure) {
+                router().abandon(request);
+                return;
+            }
         }
+        DELETE_FAILED = error.isValid();
         ZUVEvent saved(ZUVEvent::VIDEO_SAVED);
         router().deliver(request, saved);
     });

@@ -13,7 +13,8 @@
 // identifier (UID) and keeps the database of downloaded videos, read into DOWNLOADS_ARRAY at start-up.
 // Raises "Config Loaded" once, when UID and DOWNLOADS_ARRAY are set, and "Video Saved" after each insert
 // and each delete. Inserts and deletes may overlap: each "Video Saved" reaches only the listeners that
-// were registered for its own request, just before or just after the call.
+// were registered for its own request, just before or just after the call. A failed insert is only
+// logged; a failed delete is answered too, with DELETE_FAILED set, so that a deletion can end.
 //
 // The first run copies the packaged folder and writes "uid.xml" last, whole and with the identifier, so
 // an interrupted first run leaves no "uid.xml" and the next start is a first run again. At each start a
@@ -34,6 +35,9 @@ public:
     // anyone: for a download given up after its row was asked for.
     void DeleteRowsOfVideoFile(const QString& address);
 
+    // Read in the handler of a delete's "Video Saved": whether its rows could not be deleted.
+    bool DELETE_FAILED = false;
+
 private:
     void onUidChecked(bool exists);
     void layDownFolder(std::function<void()> then);
@@ -52,7 +56,7 @@ private:
     void finishConfig(QList<VideoDataPtr> downloads);
     // A damaged file is moved aside once a start; false when it was already.
     bool recoverFrom(const QSqlError& error);
-    void runSavingStatement(const QString& statement, const QVariantList& values);
+    void runSavingStatement(const QString& statement, const QVariantList& values, bool answerFailure);
 
     static VideoDataPtr recordOf(const QSqlRecord& row);
 

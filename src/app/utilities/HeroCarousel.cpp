@@ -101,11 +101,15 @@ DisplayNode* HeroCarousel::buildSlide(const VideoDataPtr& record, LoadedImage* p
 // Scaled to 0.8 of the window's width, centred sideways and in the slide's height.
 Symbol* HeroCarousel::makeTitle(const VideoDataPtr& record) {
     Symbol* title = Symbol::create(QStringLiteral("HeroTitle"));
-    title->textField(QStringLiteral("title_txt"))->setHtmlText(record->TITLE);
+    TextField* field = title->textField(QStringLiteral("title_txt"));
+    // The label's art keeps its width whatever the text, so its scale is known before the text: the
+    // text then stops at the last whole line within the slide.
+    const double artWidth = title->contentBounds().width();
+    const double scale = artWidth > 0 ? TITLE_SHARE * m_width / artWidth : 1;
+    field->setMaxHeight(m_slideHeight / scale - field->y());
+    field->setHtmlText(record->shownTitle());
     const QRectF bounds = title->contentBounds();
-    if (bounds.width() > 0)
-        title->setScaleXY(TITLE_SHARE * m_width / bounds.width());
-    const double scale = title->scaleX();
+    title->setScaleXY(scale);
     title->setPos(m_width / 2 - bounds.center().x() * scale,
                   (m_slideHeight - bounds.height() * scale) / 2 - bounds.top() * scale);
     return title;

@@ -31,7 +31,7 @@ void JSON_Utility::onFinished(QNetworkReply* reply) {
     }
     QJsonValue value;
     QString error;
-    if (!JsonParser::parse(QString::fromUtf8(reply->readAll()), value, error)) {
+    if (!JsonParser::parse(reply->readAll(), value, error)) {
         resendLater("Could not parse the JSON: " + error);
         return;
     }

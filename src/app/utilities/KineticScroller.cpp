@@ -93,9 +93,10 @@ void KineticScroller::setPosition(double position) {
         m_content->setX(position);
 }
 
-// Measured from the content's origin to its farthest edge.
+// Measured from the content's origin to the farthest edge of what it draws: pictures reach beyond their
+// masks.
 double KineticScroller::contentLength() const {
-    const QRectF bounds = m_content->contentBounds();
+    const QRectF bounds = m_content->visibleBounds();
     return std::max(0.0, vertical() ? bounds.bottom() * m_content->scaleY()
                                     : bounds.right() * m_content->scaleX());
 }

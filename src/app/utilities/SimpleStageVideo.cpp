@@ -35,6 +35,8 @@ constexpr double TRACK_SHARE = 0.8;
 constexpr double TRACK_INSET = 0.1;
 constexpr double WIDEST_VIDEO = 1920;
 constexpr double WIDE_AREA_SHAPE = 0.75;
+constexpr double LARGEST_SIDE = 16384;
+constexpr double MOST_EXTREME_SHAPE = 16;
 
 // A symbol named after its art, so that it can be found among the player's children.
 Symbol* makeSymbol(const QString& name) {
@@ -73,11 +75,18 @@ QString playedAddress(const QString& v) {
     return QString(v).replace(QLatin1Char(' '), QStringLiteral("%20"));
 }
 
-// A video that tells no size gets a 16:9 area, like the device plane's place before the metadata.
+// A video that tells no size, or a size no real video has, gets a 16:9 area, like the device plane's
+// place before the metadata. The server chooses the video: its area is never taller than the window,
+// whose frames the renderer letterboxes inside it.
+bool isPlausibleShape(double videoWidth, double videoHeight) {
+    return videoWidth > 0 && videoHeight > 0 && videoWidth <= LARGEST_SIDE && videoHeight <= LARGEST_SIDE &&
+           videoHeight / videoWidth <= MOST_EXTREME_SHAPE && videoWidth / videoHeight <= MOST_EXTREME_SHAPE;
+}
+
 double areaHeight(double width, double videoWidth, double videoHeight) {
-    if (videoWidth <= 0 || videoHeight <= 0)
-        return width * 9 / 16;
-    return videoHeight * width / videoWidth;
+    const double height =
+        isPlausibleShape(videoWidth, videoHeight) ? videoHeight * width / videoWidth : width * 9 / 16;
+    return std::min(height, G::ScreenH);
 }
 } // namespace
 
@@ -298,7 +307,7 @@ void SimpleStageVideo::otherMetaHandler(const VideoMetaData& info) {
     if (!takeMetaData(info))
         return;
     VW = isIOS() && G::MainStage ? G::MainStage->fullScreenWidth() : G::ScreenW;
-    VH = VW > WIDEST_VIDEO ? WIDE_AREA_SHAPE * VW : areaHeight(VW, info.width, info.height);
+    VH = VW > WIDEST_VIDEO ? areaHeight(VW, 1, WIDE_AREA_SHAPE) : areaHeight(VW, info.width, info.height);
 
     DisplayNode* back = part(m_cover, "back");
     addChild(m_cover);
@@ -323,7 +332,7 @@ void SimpleStageVideo::metaDataHandler(const VideoMetaData& info) {
         return;
     double width = info.width;
     double height = info.height;
-    if (width > WIDEST_VIDEO) {
+    if (width > WIDEST_VIDEO && isPlausibleShape(width, height)) {
         width = G::ScreenW;
         height = WIDE_AREA_SHAPE * G::ScreenW;
     }

@@ -18,6 +18,12 @@ public:
         return m_number == other.m_number;
     }
 
+    // Whether the ID can equal anything at all.
+    bool isValid() const { return m_kind != Kind::None; }
+    bool isText() const { return m_kind == Kind::Text; }
+    double number() const { return m_number; }
+    const QString& text() const { return m_text; }
+
 private:
     enum class Kind { None, Number, Text, Flag };
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "TaxonomyEntry.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// The entries of a taxonomy list found by ID without a scan of the list, with the IDs compared as
+// TaxonomyId compares them. The index is made again whenever it is asked about another list, or the
+// same list changed.
+class TagTitleIndex {
+public:
+    // The titles of the entries of entries whose ID equals id, in the list's order.
+    QList<QString> titlesOf(const QList<TaxonomyEntry>& entries, const TaxonomyId& id);
+
+private:
+    void rebuild(const QList<TaxonomyEntry>& entries);
+
+    // A shallow copy of the indexed list: while it is held, a changed list has another buffer.
+    QList<TaxonomyEntry> m_indexed;
+    bool m_built = false;
+    QHash<QString, QList<qsizetype>> m_byText;
+    QHash<double, QList<qsizetype>> m_byNumber;
+    QHash<double, QList<qsizetype>> m_notTextByNumber;
+};

@@ -1,0 +1,61 @@
+#include "platform/KeptBitmap.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtMath>
+#include <cmath>
+
+bool KeptBitmap::update(const QPainter* painter, QRectF bounds, const Drawing& draw) {
+    const QTransform world = painter->worldTransform();
+    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0) {
+        clear();
+        return false;
+    }
+    const QSizeF scale(world.m11(), world.m22());
+    if (!m_pixmap.isNull() && scale == m_scale && bounds == m_bounds)
+        return true;
+    const QPointF origin = world.map(bounds.topLeft());
+    const QPointF offset(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
+    const QSize size(qCeil(bounds.width() * scale.width() + offset.x()),
+                     qCeil(bounds.height() * scale.height() + offset.y()));
+    clear();
+    if (size.isEmpty() || qint64(size.width()) * size.height() > MAX_PIXELS)
+        return false;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter bitmapPainter(&image);
+        bitmapPainter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                                     QPainter::TextAntialiasing);
+        bitmapPainter.translate(offset);
+        bitmapPainter.scale(scale.width(), scale.height());
+        bitmapPainter.translate(-bounds.topLeft());
+        ++s_making;
+        draw(&bitmapPainter);
+        --s_making;
+    }
+    m_pixmap = QPixmap::fromImage(std::move(image));
+    m_bounds = bounds;
+    m_scale = scale;
+    m_offset = offset;
+    return true;
+}
+
+void KeptBitmap::show(QPainter* painter, const QPixmap& shown) const {
+    const QPoint at = (painter->worldTransform().map(m_bounds.topLeft()) - m_offset).toPoint();
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->drawPixmap(at, shown);
+    painter->restore();
+}
+
+void KeptBitmap::paint(QPainter* painter, QRectF bounds, const Drawing& draw) {
+    if (isMaking()) {
+        clear();
+        draw(painter);
+    } else if (update(painter, bounds, draw)) {
+        show(painter, m_pixmap);
+    } else {
+        draw(painter);
+    }
+}

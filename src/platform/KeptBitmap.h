@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+
+class QPainter;
+
+// A drawing kept as a bitmap at the device scale it is shown at, so that it is drawn once and then
+// only copied while it moves. It is made where the drawing first stands, its fraction of a device
+// pixel included, as the scene draws its own bitmaps; moved, it moves by whole pixels.
+class KeptBitmap {
+public:
+    using Drawing = std::function<void(QPainter*)>;
+
+    // Keeps the bitmap of what draw paints inside bounds (in the painter's units), making it again when
+    // there is none or the bounds or the painter's scale changed. False, keeping nothing, where a
+    // bitmap cannot stand in: a turned or sheared painter, or a bitmap too large to keep.
+    bool update(const QPainter* painter, QRectF bounds, const Drawing& draw);
+    // Shows shown (the kept bitmap or one made from it) where the drawing stands for painter.
+    void show(QPainter* painter, const QPixmap& shown) const;
+    const QPixmap& pixmap() const { return m_pixmap; }
+    void clear() { m_pixmap = QPixmap(); }
+    // Whether a kept bitmap is being made: what is drawn into it needs no bitmap of its own.
+    static bool isMaking() { return s_making > 0; }
+    // Draws what draw paints through painter, from a kept bitmap unless one is being made.
+    void paint(QPainter* painter, QRectF bounds, const Drawing& draw);
+
+private:
+    static constexpr qint64 MAX_PIXELS = 4096 * 4096;
+    static inline thread_local int s_making = 0;
+
+    QPixmap m_pixmap;
+    QRectF m_bounds;
+    QSizeF m_scale;
+    // Where in its first device pixel the drawing starts.
+    QPointF m_offset;
+};
