@@ -29,6 +29,8 @@ public:
     // The result of the last poll; false until the first report.
     bool available() const { return m_available; }
     bool running() const { return m_running; }
+    // A poll has been sent and not yet answered.
+    bool polling() const { return m_reply != nullptr; }
 
     // Milliseconds from a report to the next poll; 0 (the default) polls no more. A change takes
     // effect at once: the wait restarts from now.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "GlobalVarContainer.h"
 #include "TestPaths.h"
+#include "platform/ReachabilityMonitor.h"
 #include "platform/Stage.h"
 #include "platform/StageView.h"
 #include "platform/Ticker.h"
+#include "utilities/ConnectionMonitor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,10 +24,22 @@ inline void saveScreenshot(Stage* stage, const QString& name) {
     QVERIFY(stage->view()->grab().save(folder + "/" + name + ".png"));
 }
 
+// A poll of the probe under way gets its answer before virtual time moves on, as in the app, where the
+// two clocks are one; otherwise a busy machine would see the probe time out and the app go offline.
+inline void letTheProbeAnswer() {
+    const ConnectionMonitor* connection = GlobalVarContainer::NET_MONITOR;
+    const ReachabilityMonitor* probe = connection ? connection->reachabilityMonitor() : nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    while (probe && probe->polling() && clock.elapsed() < ReachabilityMonitor::DEFAULT_TIMEOUT_MS)
+        QTest::qWait(1);
+}
+
 // Lets network answers in while virtual time moves on frame by frame.
 inline void runFor(double ms) {
     for (double done = 0; done < ms; done += Ticker::FRAME_MS) {
         QCoreApplication::processEvents();
+        letTheProbeAnswer();
         Ticker::instance().advanceFrames(1);
     }
 }
