@@ -1,4 +1,5 @@
 #include "../platform/VideoStreamDouble.h"
+#include "ConnectivityFixture.h"
 #include "ContentServerFixture.h"
 #include "GlobalVarContainer.h"
 #include "Header.h"
@@ -113,20 +114,8 @@ class tst_MainInterface : public QObject {
 
     // Replaces the connectivity watch with one whose one status report follows the probe's state.
     void useProbe(bool up) {
-        QVERIFY(server.setProbe(up));
-        delete G::NET_MONITOR;
-        auto* monitor = new ConnectionMonitor();
-        int reports = 0;
-        monitor->addEventListener(ZUVEvent::NET_STATUS_CHANGED, &reports, [&reports](Event&) { ++reports; });
-        Main* base = std::exchange(G::MainBase, nullptr);
-        monitor->init();
-        QTRY_VERIFY(reports > 0);
-        G::MainBase = base;
-        monitor->removeEventListener(ZUVEvent::NET_STATUS_CHANGED, &reports);
-        monitor->reachabilityMonitor()->stop();
-        monitor->NET_TIMER.reset();
-        G::NET_MONITOR = monitor;
-        QCOMPARE(monitor->GetStatus(), up);
+        replaceConnectivityWatch(server, up);
+        QCOMPARE(G::NET_MONITOR->GetStatus(), up);
     }
 
     void build() {

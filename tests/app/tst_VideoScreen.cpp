@@ -1,4 +1,5 @@
 #include "CatalogueState.h"
+#include "ConnectivityFixture.h"
 #include "ContentServerFixture.h"
 #include "GlobalVarContainer.h"
 #include "Header.h"
@@ -81,21 +82,7 @@ class tst_VideoScreen : public QObject {
         return vd;
     }
 
-    void setOnline(bool up) {
-        QVERIFY(server.setProbe(up));
-        delete G::NET_MONITOR;
-        auto* monitor = new ConnectionMonitor();
-        int reports = 0;
-        monitor->addEventListener(ZUVEvent::NET_STATUS_CHANGED, &reports, [&reports](Event&) { ++reports; });
-        Main* base = std::exchange(G::MainBase, nullptr);
-        monitor->init();
-        QTRY_VERIFY(reports > 0);
-        G::MainBase = base;
-        monitor->removeEventListener(ZUVEvent::NET_STATUS_CHANGED, &reports);
-        monitor->reachabilityMonitor()->stop();
-        monitor->NET_TIMER.reset();
-        G::NET_MONITOR = monitor;
-    }
+    void setOnline(bool up) { replaceConnectivityWatch(server, up); }
 
     VideoScreen* open(const VideoDataPtr& vd, bool downloaded = false) {
         page = new VideoScreen(vd, downloaded);
