@@ -20,6 +20,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    void fillPlain(QPainter* painter) const;
+
     std::shared_ptr<QSvgRenderer> m_renderer;
     QString m_element;
     QSizeF m_size;

@@ -241,25 +241,36 @@ private slots:
     // its art does, also moved by a fraction of a pixel, stretched and translucent.
     void drawingsLookAsTheirArt_data() {
         QTest::addColumn<QString>("content");
-        QTest::newRow("plain rectangle") << R"(<rect width="100" height="100" fill="#2080ff"/>)";
+        QTest::addColumn<QRectF>("box");
+        const QRectF fractional(3.5, 2.25, 41.3, 30.6);
+        QTest::newRow("plain rectangle")
+            << R"(<rect width="100" height="100" fill="#2080ff"/>)" << fractional;
+        QTest::newRow("plain rectangle between pixels")
+            << R"(<rect width="100" height="100" fill="#2080ff"/>)" << QRectF(3, 2, 41, 30);
         QTest::newRow("named plain rectangle")
-            << R"(<rect id="back" width="100" height="100" fill="#ffffff"/>)";
-        QTest::newRow("rounded corners") << R"(<rect width="100" height="100" rx="30" fill="#2080ff"/>)";
-        QTest::newRow("stroke") << R"(<rect width="100" height="100" fill="#2080ff" stroke="#000000"/>)";
+            << R"(<rect id="back" width="100" height="100" fill="#ffffff"/>)" << fractional;
+        QTest::newRow("rounded corners")
+            << R"(<rect width="100" height="100" rx="30" fill="#2080ff"/>)" << fractional;
+        QTest::newRow("stroke") << R"(<rect width="100" height="100" fill="#2080ff" stroke="#000000"/>)"
+                                << fractional;
         QTest::newRow("translucent fill")
-            << R"(<rect width="100" height="100" fill="#2080ff" fill-opacity="0.5"/>)";
-        QTest::newRow("style") << R"(<rect width="100" height="100" style="fill:#ff0000"/>)";
-        QTest::newRow("named colour") << R"(<rect width="100" height="100" fill="red"/>)";
+            << R"(<rect width="100" height="100" fill="#2080ff" fill-opacity="0.5"/>)" << fractional;
+        QTest::newRow("style") << R"(<rect width="100" height="100" style="fill:#ff0000"/>)" << fractional;
+        QTest::newRow("named colour") << R"(<rect width="100" height="100" fill="red"/>)" << fractional;
         QTest::newRow("turned")
-            << R"svg(<rect width="100" height="100" fill="#2080ff" transform="rotate(20)"/>)svg";
+            << R"svg(<rect width="100" height="100" fill="#2080ff" transform="rotate(20)"/>)svg"
+            << fractional;
         QTest::newRow("turned group")
-            << R"svg(<g transform="rotate(20)"><rect width="100" height="100" fill="#2080ff"/></g>)svg";
+            << R"svg(<g transform="rotate(20)"><rect width="100" height="100" fill="#2080ff"/></g>)svg"
+            << fractional;
         QTest::newRow("two rectangles") << R"(<rect width="100" height="50" fill="#2080ff"/>)"
-                                           R"(<rect y="50" width="100" height="50" fill="#ff8020"/>)";
+                                           R"(<rect y="50" width="100" height="50" fill="#ff8020"/>)"
+                                        << fractional;
     }
 
     void drawingsLookAsTheirArt() {
         QFETCH(QString, content);
+        QFETCH(QRectF, box);
         QTemporaryDir folder;
         QFile file(folder.filePath("Piece.svg"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -271,7 +282,6 @@ private slots:
         SymbolLibrary::setFolder(folder.path());
 
         const QSize window(60, 50);
-        const QRectF box(3.5, 2.25, 41.3, 30.6);
         QImage art(window, QImage::Format_ARGB32_Premultiplied);
         art.fill(Qt::transparent);
         {
