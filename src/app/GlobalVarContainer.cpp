@@ -71,14 +71,12 @@ bool GlobalVarContainer::DetectIOSNotch() {
 }
 
 void GlobalVarContainer::ClearCatalogue() {
-    TOTAL_POSTS = 0;
-    CATEGORIES.clear();
-    SEGMENTS.clear();
-    TAGS.clear();
-    VIDEOS.clear();
-    FEATURED_VIDEOS.clear();
-    LIKES.clear();
-    LIKED_VIDEOS.clear();
+    s_values.catalogue = CatalogueValues();
+    VideoData::ForgetSharedWords();
+}
+
+void GlobalVarContainer::ResetAll() {
+    s_values = GlobalValues();
     VideoData::ForgetSharedWords();
 }
 

@@ -79,6 +79,8 @@ Main::~Main() {
     // The catalogue load's retries end with the app.
     JSON_Utility::stop();
     m_stage->removeAllListenersOf(this);
+    // The layers are destroyed before the QObject part, where the pointer would empty itself: on their
+    // way out it must not lead them to a half-destroyed Main.
     if (GlobalVarContainer::MainBase == this)
         GlobalVarContainer::MainBase = nullptr;
 }
