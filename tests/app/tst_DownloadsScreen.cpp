@@ -17,7 +17,9 @@
 #include "screens/DownloadsScreen.h"
 #include "screens/DownloadsTile.h"
 #include "screens/VideoScreen.h"
+#include "utilities/CachedImage.h"
 #include "utilities/DataManager.h"
+#include "utilities/LoadedImage.h"
 #include "utilities/LocalFiles.h"
 #include "utilities/VideoDeletion.h"
 
@@ -27,6 +29,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <unistd.h>
 
 using G = GlobalVarContainer;
@@ -69,6 +72,15 @@ bool makeUndeletable(const QString& file, bool on) {
                                      on ? QFile::ReadOwner | QFile::ExeOwner
                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return QProcess::execute("chattr", {on ? "+i" : "-i", file}) == 0;
+}
+// A tile's picture is asked for first and put in its tile once it has come, one after another: a picture
+// that no tile holds is on its way, and a tile will follow it.
+bool pictureOnItsWay(const DownloadsScreen* list) {
+    const auto pictures = list->findChildren<DisplayNode*>();
+    return std::any_of(pictures.begin(), pictures.end(), [](const DisplayNode* picture) {
+        return (qobject_cast<const CachedImage*>(picture) || qobject_cast<const LoadedImage*>(picture)) &&
+               picture->parentNode() == nullptr;
+    });
 }
 } // namespace
 
@@ -520,8 +532,7 @@ private slots:
         list->OnRecompose(3);
         list->OnRecompose(3);
         QVERIFY(HomeFixture::waitFor([list] { return list->thumbArray.size() == 3; }));
-        QTest::qWait(100);
-        QCOMPARE(list->thumbArray.size(), 3);
+        QVERIFY(!pictureOnItsWay(list));
         QCOMPARE(list->thumbArray.at(2)->data, liked);
         QCOMPARE(list->thumbArray.at(2)->pos(), QPointF(0, 100 + 0.49 * 540 * 9 / 16 + 60));
         tap(list->thumbArray.at(2));
@@ -539,7 +550,7 @@ private slots:
         list->OnRecompose(4);
         G::LIKED_VIDEOS.removeLast();
         list->OnRecompose(4);
-        QTest::qWait(200);
+        QVERIFY(!pictureOnItsWay(list));
         QCOMPARE(list->thumbArray.size(), 2);
     }
 
@@ -549,8 +560,9 @@ private slots:
         QVERIFY(loaded(list));
         G::LIKED_VIDEOS << HomeFixture::record(2, "2024/05/thumb-wide-02.jpg");
         list->OnRecompose(2);
+        QVERIFY(pictureOnItsWay(list));
         list->onDispose();
-        QTest::qWait(200);
+        QVERIFY(!pictureOnItsWay(list));
         QVERIFY(list->thumbArray.isEmpty());
         QCOMPARE(list->contentHolder->findChildren<DownloadsTile*>().size(), 0);
 
@@ -558,7 +570,7 @@ private slots:
         ui()->onNetDisabled();
         DownloadsScreen* second = open(false);
         second->onDispose();
-        QTest::qWait(200);
+        QVERIFY(!pictureOnItsWay(second));
         QVERIFY(!second->isLoaded() && second->thumbArray.isEmpty());
     }
 };

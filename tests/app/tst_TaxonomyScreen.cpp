@@ -15,6 +15,7 @@
 #include "utilities/CachedImage.h"
 #include "utilities/KineticScroller.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 namespace {
@@ -140,8 +141,11 @@ private slots:
         QVERIFY(m_screen->grid == nullptr && m_screen->pageHolder == nullptr);
         drag(m_screen->statusLine, -300, 10);
         QCOMPARE(m_screen->content->y(), 0.0);
-        // "Screen Loaded" went during construction, before anyone could hear it; it comes no more.
-        QTest::qWait(50);
+        // No picture is asked for, so nothing is on its way. "Screen Loaded" went during construction,
+        // before anyone could hear it; it comes no more.
+        QVERIFY(m_screen->findChildren<CachedImage*>().isEmpty());
+        QCoreApplication::processEvents();
+        Ticker::instance().advance(1000);
         QCOMPARE(m_loaded, 0);
         QCOMPARE(pictureRequests(), 0);
     }
