@@ -1,5 +1,6 @@
 #include "MainInterface.h"
 
+#include "AppLogging.h"
 #include "GlobalVarContainer.h"
 #include "Header.h"
 #include "Main.h"
@@ -52,7 +53,7 @@ void MainInterface::init() {
     header->setScaleXY(design.width() > 0 ? sw / design.width() : 1);
     GlobalVarContainer::HEADER_HEIGHT = design.height() * header->scaleY();
     if (GlobalVarContainer::OS_TYPE == "IOS" && GlobalVarContainer::DetectIOSNotch())
-        qInfo().noquote() << "NOTCH: THE HEADER STAYS AT THE TOP";
+        qCInfo(lcSwitcher).noquote() << "NOTCH: THE HEADER STAYS AT THE TOP";
 
     NET_STATUS = readNetStatus();
     if (NET_STATUS) {

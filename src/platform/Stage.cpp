@@ -2,6 +2,7 @@
 
 #include "platform/DisplayEvent.h"
 #include "platform/DisplayNode.h"
+#include "platform/PlatformLogging.h"
 #include "platform/PointerEvent.h"
 #include "platform/StageView.h"
 
@@ -119,14 +120,15 @@ void Stage::setAlignTopLeftNoScale() {
 
 void Stage::setAspectRatio(AspectRatio ratio) {
     m_aspectRatio = ratio;
-    qInfo().noquote() << "STAGE ASPECT RATIO" << aspectName(ratio)
-                      << "(no orientation lock on this platform)";
+    qCInfo(lcPlatform).noquote() << "STAGE ASPECT RATIO" << aspectName(ratio)
+                                 << "(no orientation lock on this platform)";
 }
 
 void Stage::setDisplayState(DisplayState state) {
     m_displayState = state;
-    qInfo().noquote() << "STAGE DISPLAY STATE"
-                      << (state == DisplayState::FullScreenInteractive ? "fullScreenInteractive" : "normal");
+    qCInfo(lcPlatform).noquote() << "STAGE DISPLAY STATE"
+                                 << (state == DisplayState::FullScreenInteractive ? "fullScreenInteractive"
+                                                                                  : "normal");
 }
 
 void Stage::changeOrientation(Orientation orientation) {
