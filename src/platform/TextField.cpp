@@ -105,6 +105,7 @@ void TextField::layOut() {
         m_document->setTextWidth(-1);
         m_document->setTextWidth(m_autoSize == AutoSize::None ? m_box.width() : m_document->idealWidth());
     }
+    keepShapedGlyphs();
     if (m_autoSize != AutoSize::None) {
         const QSizeF fitted(m_wordWrap ? m_box.width() : textWidth(), fittedHeight());
         const qreal spare = m_box.width() - fitted.width();
@@ -116,6 +117,13 @@ void TextField::layOut() {
         setBox(fitted);
     }
     contentChanged();
+}
+
+// Qt's layouts drop their shaped glyphs once laid out and shape the text again at every paint; a field
+// is painted far more often than its text changes.
+void TextField::keepShapedGlyphs() {
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
 }
 
 // The text's height, or, when that is more than the most height, the bottom of the last whole line

@@ -54,6 +54,7 @@ public:
 private:
     void rebuild();
     void layOut();
+    void keepShapedGlyphs();
     void setBox(QSizeF box);
     qreal fittedHeight() const;
 
