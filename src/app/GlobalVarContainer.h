@@ -12,6 +12,7 @@
 #include <QVariantMap>
 #include <optional>
 
+struct CataloguePage;
 class ConnectionMonitor;
 class DataManager;
 class DisplayNode;
@@ -75,6 +76,7 @@ public:
     static void ParseTaxonomies(const QJsonArray& a);
     static void ParseLikes(const QDomDocument& xml);
     static void ParseVideos(const QJsonValue& vids);
+    static void ParseVideos(const CataloguePage& page);
     // Empties what the parsing fills: the catalogue size, the taxonomy lists, the records and the likes.
     static void ClearCatalogue();
 
@@ -82,6 +84,8 @@ private:
     static constexpr int FEATURED_LIMIT = 5;
 
     static void appendEntries(QList<TaxonomyEntry>& list, const QJsonValue& entries, bool withImage);
-    static void addVideo(const QJsonObject& post);
-    static QString fileNameOf(const QString& address);
+    // Takes a record into the catalogue: its video address on the store, its search words, the likes
+    // and the featured list.
+    static void addVideo(const VideoDataPtr& video);
+    static QString addressOnStore(const QString& address);
 };
