@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QJsonArray>
 
+struct CataloguePage;
 class DisplayNode;
 class QDomDocument;
 
@@ -63,6 +64,7 @@ public:
     static void ParseTaxonomies(const QJsonArray& a);
     static void ParseLikes(const QDomDocument& xml);
     static void ParseVideos(const QJsonValue& vids);
+    static void ParseVideos(const CataloguePage& page);
     // Empties what the parsing fills: the catalogue size, the taxonomy lists, the records and the likes.
     static void ClearCatalogue();
     // Puts every value back to its start, as a new run would find them; the lists stay the same objects.
@@ -72,6 +74,8 @@ private:
     static constexpr int FEATURED_LIMIT = 5;
 
     static void appendEntries(QList<TaxonomyEntry>& list, const QJsonValue& entries, bool withImage);
-    static void addVideo(const QJsonObject& post);
-    static QString fileNameOf(const QString& address);
+    // Takes a record into the catalogue: its video address on the store, its search words, the likes
+    // and the featured list.
+    static void addVideo(const VideoDataPtr& video);
+    static QString addressOnStore(const QString& address);
 };

@@ -357,7 +357,7 @@ void Main::onPostsLoaded(Event&) {
         addProfiler();
     ++pageCnt;
     // A page without records is the last, whatever the catalogue size announced.
-    const bool noRecords = client->myJSON.toArray().isEmpty();
+    const bool noRecords = client->myJSON.empty;
     if (noRecords || pageCnt > pageCount(GlobalVarContainer::TOTAL_POSTS))
         AddInterface();
     else

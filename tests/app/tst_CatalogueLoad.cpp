@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(G::FEATURED_VIDEOS.size(), 5);
         QCOMPARE(G::FEATURED_VIDEOS, featured);
         for (const auto& video : G::VIDEOS) {
-            QCOMPARE(video->SHARE_LINK, G::PATH + "video/?id=" + QString::number(qint64(video->ID)));
+            QCOMPARE(video->SHARE_LINK(), G::PATH + "video/?id=" + QString::number(qint64(video->ID)));
             QVERIFY(!video->SEARCH_WORDS.isEmpty());
         }
         QVERIFY(!G::CATEGORIES.isEmpty() && !G::SEGMENTS.isEmpty() && !G::TAGS.isEmpty());

@@ -2,6 +2,7 @@
 #include "ContentServerFixture.h"
 #include "GlobalVarContainer.h"
 #include "LogCapture.h"
+#include "OpenReplies.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "ZUVEvent.h"
@@ -234,6 +235,7 @@ private slots:
         // Everything stays as typed.
         QCOMPARE(ContactScreen::inputOf(window.page->nameField)->text(), form[0]);
         frames(5);
+        QCOMPARE(openRepliesOf(*window.client), 0);
         QCOMPARE(mailsSent(), 0);
     }
 
