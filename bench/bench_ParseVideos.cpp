@@ -1,7 +1,7 @@
 // Parsing catalogue pages into video records with their search words. Every repetition starts from
 // the same state: the catalogue is cleared and the taxonomy lists filled once before it.
 #include "GlobalVarContainer.h"
-#include "utilities/JsonParser.h"
+#include "utilities/CataloguePage.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -72,10 +72,10 @@ void clearRecords() {
 
 // As a reply's bytes reach the records.
 void parsePage(const QByteArray& bytes) {
-    QJsonValue value;
+    CataloguePage page;
     QString error;
-    JsonParser::parse(bytes, value, error);
-    G::ParseVideos(value);
+    CataloguePage::read(bytes, page, error);
+    G::ParseVideos(page);
 }
 
 qint64 nanosecondsOf(const std::function<void()>& work) {

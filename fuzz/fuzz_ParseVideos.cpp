@@ -15,10 +15,10 @@ void checkCatalogue() {
     for (const auto& video : G::LIKED_VIDEOS)
         require(video && G::LIKES.contains(video->ID) && G::VIDEOS.contains(video));
     for (const auto& video : G::VIDEOS) {
-        require(video->SHARE_LINK.startsWith(G::PATH + "video/?id="));
+        require(video->SHARE_LINK().startsWith(G::PATH + "video/?id="));
         require(video->FILENAME.isNull() || video->FILENAME.startsWith(G::AWS));
         require(video->TAGS_STRING.isEmpty() || video->TAGS_STRING.endsWith(" ~ "));
-        require(video->SEARCH_WORDS.removeDuplicates() == 0);
+        require(video->SEARCH_WORDS.toList().removeDuplicates() == 0);
         require(video->NarrowSearch("a").startsWith("Found in "));
         video->GetSegment();
         video->GetCategory();

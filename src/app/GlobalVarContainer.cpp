@@ -5,6 +5,7 @@
 
 #include "platform/NativeExtensions.h"
 #include "platform/SystemInfo.h"
+#include "utilities/CataloguePage.h"
 #include "utilities/ValueConversion.h"
 
 #include <QDebug>
@@ -71,14 +72,12 @@ bool GlobalVarContainer::DetectIOSNotch() {
 }
 
 void GlobalVarContainer::ClearCatalogue() {
-    TOTAL_POSTS = 0;
-    CATEGORIES.clear();
-    SEGMENTS.clear();
-    TAGS.clear();
-    VIDEOS.clear();
-    FEATURED_VIDEOS.clear();
-    LIKES.clear();
-    LIKED_VIDEOS.clear();
+    s_values.catalogue = CatalogueValues();
+    VideoData::ForgetSharedWords();
+}
+
+void GlobalVarContainer::ResetAll() {
+    s_values = GlobalValues();
     VideoData::ForgetSharedWords();
 }
 
@@ -114,17 +113,17 @@ void GlobalVarContainer::ParseLikes(const QDomDocument& xml) {
 }
 
 void GlobalVarContainer::ParseVideos(const QJsonValue& vids) {
-    for (const auto& post : vids.toArray()) {
-        // An element that is not an object is no record at all.
-        if (post.isObject())
-            addVideo(post.toObject());
-    }
+    ParseVideos(CataloguePage::of(vids));
 }
 
-void GlobalVarContainer::addVideo(const QJsonObject& post) {
-    auto video = std::make_shared<VideoData>(post);
+void GlobalVarContainer::ParseVideos(const CataloguePage& page) {
+    for (const VideoDataPtr& video : page.records)
+        addVideo(video);
+}
+
+void GlobalVarContainer::addVideo(const VideoDataPtr& video) {
     if (!video->FILENAME.isNull())
-        video->FILENAME = AWS + fileNameOf(video->FILENAME);
+        video->FILENAME = addressOnStore(video->FILENAME);
     video->SetupSearch();
     if (LIKES.contains(video->ID))
         LIKED_VIDEOS.append(video);
@@ -133,6 +132,10 @@ void GlobalVarContainer::addVideo(const QJsonObject& post) {
         FEATURED_VIDEOS.append(video);
 }
 
-QString GlobalVarContainer::fileNameOf(const QString& address) {
-    return address.mid(address.lastIndexOf(u'/') + 1);
+// AWS + the part of address after its last "/".
+QString GlobalVarContainer::addressOnStore(const QString& address) {
+    const QStringView name = QStringView(address).mid(address.lastIndexOf(u'/') + 1);
+    QString onStore;
+    onStore.reserve(AWS.size() + name.size());
+    return onStore.append(AWS).append(name);
 }

@@ -79,6 +79,8 @@ Main::~Main() {
     // The catalogue load's retries end with the app.
     JSON_Utility::stop();
     m_stage->removeAllListenersOf(this);
+    // The layers are destroyed before the QObject part, where the pointer would empty itself: on their
+    // way out it must not lead them to a half-destroyed Main.
     if (GlobalVarContainer::MainBase == this)
         GlobalVarContainer::MainBase = nullptr;
 }
@@ -354,7 +356,7 @@ void Main::onPostsLoaded(Event&) {
         addProfiler();
     ++pageCnt;
     // A page without records is the last, whatever the catalogue size announced.
-    const bool noRecords = client->myJSON.toArray().isEmpty();
+    const bool noRecords = client->myJSON.empty;
     if (noRecords || pageCnt > pageCount(GlobalVarContainer::TOTAL_POSTS))
         AddInterface();
     else

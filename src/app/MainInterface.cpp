@@ -23,15 +23,10 @@ bool readNetStatus() {
     return GlobalVarContainer::NET_MONITOR && GlobalVarContainer::NET_MONITOR->GetStatus();
 }
 
-// The queue goes with its interface, and the app's reference to it with the queue.
+// The queue goes with its interface.
 void replaceDownloadQueue(QObject* owner) {
     delete GlobalVarContainer::DOWNLOAD_QUEUE;
-    auto* queue = new DownloadQueue(owner);
-    GlobalVarContainer::DOWNLOAD_QUEUE = queue;
-    QObject::connect(queue, &QObject::destroyed, [queue] {
-        if (GlobalVarContainer::DOWNLOAD_QUEUE == queue)
-            GlobalVarContainer::DOWNLOAD_QUEUE = nullptr;
-    });
+    GlobalVarContainer::DOWNLOAD_QUEUE = new DownloadQueue(owner);
 }
 } // namespace
 

@@ -3,42 +3,59 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+using Positions = QList<qsizetype>;
+
+QList<QString> titlesAt(const QList<TaxonomyEntry>& entries, Positions positions) {
+    std::sort(positions.begin(), positions.end());
+    QList<QString> titles;
+    titles.reserve(positions.size());
+    for (const qsizetype i : positions)
+        titles.append(entries.at(i).Title);
+    return titles;
+}
+} // namespace
+
 QList<QString> TagTitleIndex::titlesOf(const QList<TaxonomyEntry>& entries, const TaxonomyId& id) {
     if (!m_built || m_indexed.constData() != entries.constData() || m_indexed.size() != entries.size())
         rebuild(entries);
     if (!id.isValid())
         return {};
-    // A text equals a text only when identical, and a number (or flag) of the same value; a number
-    // equals every entry of the same number.
-    QList<qsizetype> found;
-    if (id.isText())
-        found = m_byText.value(id.text()) + m_notTextByNumber.value(id.number());
-    else
-        found = m_byNumber.value(id.number());
-    std::sort(found.begin(), found.end());
-    QList<QString> titles;
-    titles.reserve(found.size());
-    for (const qsizetype i : found)
-        titles.append(entries.at(i).Title);
-    return titles;
+    if (!id.isText())
+        return m_byNumber.value(id.number());
+    const auto found = m_byText.constFind(id.text());
+    return found != m_byText.cend() ? *found : m_notTextByNumber.value(id.number());
 }
 
+// A text equals a text only when identical, and a number (or flag) of the same value; a number equals
+// every entry of the same number.
 void TagTitleIndex::rebuild(const QList<TaxonomyEntry>& entries) {
     m_indexed = entries;
     m_built = true;
-    m_byText.clear();
-    m_byNumber.clear();
-    m_notTextByNumber.clear();
+    QHash<QString, Positions> byText;
+    QHash<double, Positions> byNumber;
+    QHash<double, Positions> notTextByNumber;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const TaxonomyId& id = entries.at(i).id();
         if (!id.isValid())
             continue;
         if (id.isText())
-            m_byText[id.text()].append(i);
+            byText[id.text()].append(i);
         if (std::isnan(id.number()))
             continue;
-        m_byNumber[id.number()].append(i);
+        byNumber[id.number()].append(i);
         if (!id.isText())
-            m_notTextByNumber[id.number()].append(i);
+            notTextByNumber[id.number()].append(i);
     }
+    m_byText.clear();
+    m_byNumber.clear();
+    m_notTextByNumber.clear();
+    for (auto it = byText.cbegin(); it != byText.cend(); ++it) {
+        const double number = entries.at(it->first()).id().number();
+        m_byText.insert(it.key(), titlesAt(entries, *it + notTextByNumber.value(number)));
+    }
+    for (auto it = byNumber.cbegin(); it != byNumber.cend(); ++it)
+        m_byNumber.insert(it.key(), titlesAt(entries, *it));
+    for (auto it = notTextByNumber.cbegin(); it != notTextByNumber.cend(); ++it)
+        m_notTextByNumber.insert(it.key(), titlesAt(entries, *it));
 }

@@ -20,7 +20,9 @@ private:
     // A shallow copy of the indexed list: while it is held, a changed list has another buffer.
     QList<TaxonomyEntry> m_indexed;
     bool m_built = false;
-    QHash<QString, QList<qsizetype>> m_byText;
-    QHash<double, QList<qsizetype>> m_byNumber;
-    QHash<double, QList<qsizetype>> m_notTextByNumber;
+    // The titles, in the list's order, of the entries equal to a text ID, to a number, and to a number
+    // for the texts that no entry holds.
+    QHash<QString, QList<QString>> m_byText;
+    QHash<double, QList<QString>> m_byNumber;
+    QHash<double, QList<QString>> m_notTextByNumber;
 };

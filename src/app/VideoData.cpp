@@ -14,29 +14,23 @@ QString foundLabel(const QString& label) {
     return QStringLiteral("<font color='#009cff'>") + label + QStringLiteral("</font>");
 }
 
-QString titleOf(const QList<TaxonomyEntry>& entries, double number) {
-    const TaxonomyId id(number);
-    for (const auto& entry : entries)
-        if (entry.hasId(id))
-            return entry.Title;
-    return {};
+QString titleOf(TagTitleIndex& index, const QList<TaxonomyEntry>& entries, double number) {
+    return index.titlesOf(entries, TaxonomyId(number)).value(0);
 }
 } // namespace
 
-VideoData::VideoData(const QJsonObject& o)
-    : FILENAME(ValueConversion::toText(o.value(QLatin1String("video_asset")))),
-      TITLE(ValueConversion::toText(o.value(QLatin1String("title")))),
-      CATEGORY(ValueConversion::toNumber(o.value(QLatin1String("category")))),
-      SEGMENTS(ValueConversion::toNumber(o.value(QLatin1String("segment")))),
-      THUMBNAIL(ValueConversion::toText(o.value(QLatin1String("_thumbnail_id")))),
-      TAGS(o.value(QLatin1String("tags")).toArray()),
-      PUBLISH_DATE(ValueConversion::toText(o.value(QLatin1String("date")))),
-      ID(ValueConversion::toNumber(o.value(QLatin1String("id")))),
-      FEATURED(ValueConversion::toBoolean(o.value(QLatin1String("featured")))) {
-    const QJsonValue link = o.value(QLatin1String("learn_more_link"));
-    LINK = ValueConversion::toBoolean(link) ? ValueConversion::toText(link) : QString(QLatin1String(""));
-    SHARE_LINK = GlobalVarContainer::PATH + QStringLiteral("video/?id=") + ValueConversion::numberText(ID);
+VideoData::VideoData(const QJsonObject& o) : VideoData(VideoPost::of(o)) {}
+
+VideoData::VideoData(const VideoPost& post)
+    : FILENAME(post.videoAsset.toText()), TITLE(post.title.toText()), CATEGORY(post.category.toNumber()),
+      SEGMENTS(post.segment.toNumber()), THUMBNAIL(post.thumbnailId.toText()), TAGS(post.tags.toArray()),
+      PUBLISH_DATE(post.date.toText()), ID(post.id.toNumber()), FEATURED(post.featured.toBoolean()) {
+    LINK = post.learnMoreLink.toBoolean() ? post.learnMoreLink.toText() : QString(QLatin1String(""));
     TAGS_STRING = GetTagsString();
+}
+
+QString VideoData::SHARE_LINK() const {
+    return GlobalVarContainer::PATH + QStringLiteral("video/?id=") + ValueConversion::numberText(ID);
 }
 
 QString VideoData::GetTagsString() const {
@@ -44,34 +38,43 @@ QString VideoData::GetTagsString() const {
     QString text(QLatin1String(""));
     for (const auto& tag : TAGS)
         for (const auto& title : index.titlesOf(GlobalVarContainer::TAGS, TaxonomyId(tag)))
-            text += title + QStringLiteral(" ~ ");
+            text.append(title).append(QLatin1String(" ~ "));
     return text;
 }
 
 void VideoData::SetupSearch() {
-    CreateSearchWords(TITLE);
+    SEARCH_WORDS.reserve(SEARCH_WORDS_EXPECTED);
+    if (!TITLE.isEmpty())
+        SEARCH_WORDS.addPiecesOf(TITLE);
     if (!TAGS.isEmpty())
-        CreateSearchWords(TAGS_STRING);
+        CreateTagSearchWords();
     if (SEGMENTS != UNSEARCHED_SEGMENT)
         CreateSearchWords(GetSegment());
     CreateSearchWords(GetCategory());
+    SEARCH_WORDS.squeeze();
+}
+
+// The pieces of the tag text at blanks: the titles between its " ~ " separators, each split once by the
+// shared table, with a "~" piece for each separator.
+void VideoData::CreateTagSearchWords() {
+    if (TAGS_STRING.isEmpty())
+        return;
+    bool first = true;
+    for (const auto title : QStringTokenizer(TAGS_STRING, QLatin1String(" ~ "))) {
+        if (!first)
+            SEARCH_WORDS.addPiecesOfSharedText(u"~");
+        first = false;
+        SEARCH_WORDS.addPiecesOfSharedText(title);
+    }
 }
 
 void VideoData::CreateSearchWords(const QString& s) {
-    if (s.isEmpty())
-        return;
-    for (const auto piece : QStringTokenizer(s, u' '))
-        if (!SEARCH_WORDS.contains(piece))
-            SEARCH_WORDS.append(sharedWord(piece));
-}
-
-QString VideoData::sharedWord(QStringView word) {
-    const QString text = word.toString();
-    return *s_sharedWords.insert(text);
+    if (!s.isEmpty())
+        SEARCH_WORDS.addPiecesOfSharedText(s);
 }
 
 void VideoData::ForgetSharedWords() {
-    s_sharedWords.clear();
+    SearchWords::startNewTable();
 }
 
 bool VideoData::IndexSearchWord(const QString& s, const QString& word) const {
@@ -97,11 +100,13 @@ QString VideoData::NarrowSearch(const QString& word) const {
 }
 
 QString VideoData::GetSegment() const {
-    return titleOf(GlobalVarContainer::SEGMENTS, SEGMENTS);
+    static TagTitleIndex index;
+    return titleOf(index, GlobalVarContainer::SEGMENTS, SEGMENTS);
 }
 
 QString VideoData::GetCategory() const {
-    return titleOf(GlobalVarContainer::CATEGORIES, CATEGORY);
+    static TagTitleIndex index;
+    return titleOf(index, GlobalVarContainer::CATEGORIES, CATEGORY);
 }
 
 QString VideoData::shownTitle() const {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "SearchWords.h"
+#include "VideoPost.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -12,6 +14,7 @@
 class VideoData {
 public:
     explicit VideoData(const QJsonObject& o);
+    explicit VideoData(const VideoPost& post);
 
     QString FILENAME;
     QString TITLE;
@@ -24,14 +27,16 @@ public:
     QString TAGS_STRING;
     QStringList KEY_WORDS;
     QString LINK;
-    QString SHARE_LINK;
     QString STATUS;
     QString PUBLISH_DATE;
     QString UNPUBLISH_DATE;
     double ID;
     double FILESIZE = 0;
     bool FEATURED;
-    QStringList SEARCH_WORDS;
+    SearchWords SEARCH_WORDS;
+
+    // PATH + "video/?id=" + ID.
+    QString SHARE_LINK() const;
 
     // A file's size as FILESIZE gives it: bytes / 1024 / 1000, up to the next whole number.
     static double megabytesOf(double bytes);
@@ -45,18 +50,19 @@ public:
     QString shownTitle() const;
 
     static constexpr qsizetype SHOWN_TITLE_LENGTH = 300;
-    // Search words are shared between the records that hold the same word; forgets the shared copies.
+    // Search words are shared between the records that hold the same word; records made from now on
+    // share new copies.
     static void ForgetSharedWords();
 
 private:
     // Segment 774 gives no search words and no "Segment Name" label.
     static constexpr double UNSEARCHED_SEGMENT = 774;
+    // About the search words of a record with a title, a few tags and its taxonomy titles.
+    static constexpr qsizetype SEARCH_WORDS_EXPECTED = 32;
 
     QString GetTagsString() const;
     void CreateSearchWords(const QString& s);
-    static QString sharedWord(QStringView word);
-
-    static inline QSet<QString> s_sharedWords;
+    void CreateTagSearchWords();
 };
 
 using VideoDataPtr = std::shared_ptr<VideoData>;

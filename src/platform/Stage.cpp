@@ -225,7 +225,7 @@ DisplayNode* Stage::hitTarget(QPointF pos) const {
 
 void Stage::pointerPress(QPointF pos) {
     m_pointerPos = pos;
-    DisplayNode* target = hitTarget(pos);
+    const QPointer<DisplayNode> target = hitTarget(pos);
     m_pressed = target;
     if (target)
         target->dispatchEvent(PointerEvent(PointerEvent::MOUSE_DOWN, pos));
@@ -233,7 +233,8 @@ void Stage::pointerPress(QPointF pos) {
 
 void Stage::pointerMove(QPointF pos) {
     m_pointerPos = pos;
-    DisplayNode* target = hitTarget(pos);
+    // Listeners may destroy nodes, this one too.
+    const QPointer<DisplayNode> target = hitTarget(pos);
     showCursorFor(target);
     if (m_hovered && m_hovered != target)
         m_hovered->dispatchEvent(PointerEvent(PointerEvent::MOUSE_OUT, pos));
@@ -246,8 +247,8 @@ void Stage::pointerMove(QPointF pos) {
 
 void Stage::pointerRelease(QPointF pos) {
     m_pointerPos = pos;
-    DisplayNode* target = hitTarget(pos);
-    QPointer<DisplayNode> pressed = m_pressed;
+    const QPointer<DisplayNode> target = hitTarget(pos);
+    const QPointer<DisplayNode> pressed = m_pressed;
     m_pressed = nullptr;
     if (target)
         target->dispatchEvent(PointerEvent(PointerEvent::MOUSE_UP, pos));

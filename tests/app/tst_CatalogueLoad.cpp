@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(G::FEATURED_VIDEOS.size(), 5);
         QCOMPARE(G::FEATURED_VIDEOS, featured);
         for (const auto& video : G::VIDEOS) {
-            QCOMPARE(video->SHARE_LINK, G::PATH + "video/?id=" + QString::number(qint64(video->ID)));
+            QCOMPARE(video->SHARE_LINK(), G::PATH + "video/?id=" + QString::number(qint64(video->ID)));
             QVERIFY(!video->SEARCH_WORDS.isEmpty());
         }
         QVERIFY(!G::CATEGORIES.isEmpty() && !G::SEGMENTS.isEmpty() && !G::TAGS.isEmpty());
@@ -117,8 +117,9 @@ private slots:
         const QString store = given.startsWith("store") ? m_server.baseUrl() + given : given;
         const QString commandLine = "http://127.0.0.1:9/from-the-command-line/";
         QVERIFY(m_server.setAppVarsStore(store));
+        startApp();
         G::AWS = commandLine;
-        QVERIFY(startToInterface());
+        QVERIFY(m_app->advanceUntilInterface(CHAIN_MS));
         const QString expected = taken ? store : commandLine;
         QCOMPARE(G::AWS, expected);
         const QRegularExpression onTheStore("^" + QRegularExpression::escape(expected) + "[^/]+$");

@@ -45,8 +45,6 @@ struct Window {
     }
     ~Window() {
         page.reset();
-        GlobalVarContainer::MainStage = nullptr;
-        GlobalVarContainer::PHP_UTIL = nullptr;
         GlobalVarContainer::HEADER_HEIGHT = 0;
     }
 

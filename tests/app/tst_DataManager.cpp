@@ -327,7 +327,7 @@ private slots:
                    "info_link, typeof(VID) FROM videos"),
             QList<QStringList>(
                 {{"Rock 'n' Roll\"s", "My%20Clip.mp4", "My%20Thumb.jpg", "NaN", "37", "Alpha ~ Beta ~ ",
-                  "314", "2024-01-15 10:00:00", "35", vd.SHARE_LINK, "https://example.com/more", "text"}}));
+                  "314", "2024-01-15 10:00:00", "35", vd.SHARE_LINK(), "https://example.com/more", "text"}}));
 
         manager.reset();
         manager = start();
@@ -344,7 +344,7 @@ private slots:
         QCOMPARE(back.ID, 314.0);
         QCOMPARE(back.PUBLISH_DATE, vd.PUBLISH_DATE);
         QCOMPARE(back.FILESIZE, 35.0);
-        QCOMPARE(back.SHARE_LINK, vd.SHARE_LINK);
+        QCOMPARE(back.SHARE_LINK(), vd.SHARE_LINK());
         QCOMPARE(back.LINK, vd.LINK);
         QVERIFY(!back.FEATURED);
         QVERIFY(back.SEARCH_WORDS.isEmpty());

@@ -219,14 +219,10 @@ private slots:
 
     void cleanup() {
         server.clearFaults();
-        GlobalVarContainer::DATAMANAGER = nullptr;
         data.reset();
     }
 
-    void cleanupTestCase() {
-        GlobalVarContainer::MainBase = nullptr;
-        delete main;
-    }
+    void cleanupTestCase() { delete main; }
 
     void downloadsInOrderEachFileWithItsOwnBytes() {
         DownloadQueue queue;
@@ -289,7 +285,7 @@ private slots:
         QCOMPARE(record.PUBLISH_DATE, vd->PUBLISH_DATE);
         QCOMPARE(record.FILESIZE, std::ceil(QFileInfo(record.FILENAME).size() / 1024.0 / 1000.0));
         QVERIFY(record.FILESIZE > 0);
-        QCOMPARE(record.SHARE_LINK, vd->SHARE_LINK);
+        QCOMPARE(record.SHARE_LINK(), vd->SHARE_LINK());
         QCOMPARE(record.LINK, QString(""));
         QVERIFY(!record.FEATURED);
         QVERIFY(record.SEARCH_WORDS.isEmpty());

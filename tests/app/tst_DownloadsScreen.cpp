@@ -20,6 +20,7 @@
 #include "utilities/CachedImage.h"
 #include "utilities/DataManager.h"
 #include "utilities/LoadedImage.h"
+#include "utilities/KineticScroller.h"
 #include "utilities/LocalFiles.h"
 #include "utilities/VideoDeletion.h"
 
@@ -162,8 +163,8 @@ class tst_DownloadsScreen : public QObject {
         home->stage()->pointerRelease(centreOf(node));
     }
     // A press on the node, a drag of 10 px up over a few frames and the release there.
-    void dragFrom(DisplayNode* node) {
-        const QPointF start = centreOf(node);
+    void dragFrom(DisplayNode* node) { dragFrom(centreOf(node)); }
+    void dragFrom(QPointF start) {
         home->stage()->pointerPress(start);
         for (int step = 1; step <= 5; ++step) {
             home->stage()->pointerMove(start - QPointF(0, 2 * step));
@@ -518,6 +519,29 @@ private slots:
         QCOMPARE(ui()->vidScreen != nullptr, !deleteMode);
         if (deleteMode)
             QVERIFY(dialogShown());
+    }
+
+    // The cover and the dialog take the presses that land on them: the list beneath neither moves nor
+    // answers.
+    void theDialogAndItsCoverHoldTheListStill() {
+        QVERIFY(store({{1, 12}, {2, 45}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}, {8, 7}}));
+        DownloadsScreen* list = open(true);
+        QVERIFY(loaded(list));
+        tap(list->btnDelete);
+        tap(list->thumbArray.at(1));
+        ticker.advance(600);
+        DisplayNode* coveredTile = list->thumbArray.at(4);
+        QVERIFY(list->cover->containsNode(home->stage()->hitTarget(centreOf(coveredTile))));
+        for (DisplayNode* pressed :
+             {static_cast<DisplayNode*>(coveredTile), list->mssgBox->child("desc_Txt")}) {
+            dragFrom(pressed);
+            ticker.advance(1000);
+            QCOMPARE(list->contentHolder->y(), 0.0);
+            QVERIFY(!list->scroller->IS_DRAGGING());
+        }
+        tap(coveredTile);
+        QVERIFY(dialogShown());
+        QCOMPARE(list->SELECTED_DATA, G::DOWNLOADS_ARRAY.at(1));
     }
 
     // The video screen has changed LIKED_VIDEOS by the time the switcher calls OnRecompose.

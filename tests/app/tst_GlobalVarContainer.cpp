@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(GlobalVarContainer::VIDEOS.size(), 10);
         QCOMPARE(ids(GlobalVarContainer::FEATURED_VIDEOS), QList<double>({1, 3, 4, 5, 6}));
         QCOMPARE(ids(GlobalVarContainer::LIKED_VIDEOS), QList<double>({3, 5, 3}));
-        QCOMPARE(GlobalVarContainer::VIDEOS.first()->SEARCH_WORDS, QStringList({"V1", "Energy"}));
+        QCOMPARE(GlobalVarContainer::VIDEOS.first()->SEARCH_WORDS.toList(), QStringList({"V1", "Energy"}));
 
         GlobalVarContainer::ParseVideos(json("[{'id': 9, 'featured': true}]"));
         QCOMPARE(GlobalVarContainer::FEATURED_VIDEOS.size(), 5);

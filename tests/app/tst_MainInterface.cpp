@@ -301,8 +301,6 @@ private slots:
     }
 
     void cleanup() {
-        G::MAIN_INTERFACE = nullptr;
-        G::MainBase = nullptr;
         mi = nullptr;
         stage.reset();
     }
@@ -313,9 +311,8 @@ private slots:
         QVERIFY(queue);
         delete mi;
         mi = nullptr;
-        G::MAIN_INTERFACE = nullptr;
         QVERIFY(queue.isNull());
-        QCOMPARE(G::DOWNLOAD_QUEUE, nullptr);
+        QVERIFY(G::DOWNLOAD_QUEUE.isNull());
     }
 
     void constructionLaysOutTheHeaderAndTheFirstScreen_data() {

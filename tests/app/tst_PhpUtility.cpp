@@ -66,8 +66,8 @@ QList<LoggedRequest> requests(const ContentServerFixture& server) {
 QString answerOf(const PhpUtility& client, const QString& kind) {
     if (kind == "json") {
         QStringList ids;
-        for (const auto& post : client.myJSON.toArray())
-            ids << QString::number(post.toObject().value("id").toInteger());
+        for (const auto& record : client.myJSON.records)
+            ids << QString::number(qint64(record->ID));
         return "page:" + ids.join(',');
     }
     const QDomElement data = XmlParser::data(client.myXML);

@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(video.SEGMENTS, 9.0);
         QCOMPARE(video.PUBLISH_DATE, QString("2024-01-02 10:00:00"));
         QCOMPARE(video.LINK, QString("https://learn/x"));
-        QCOMPARE(video.SHARE_LINK, QString("https://zuv.test/video/?id=42"));
+        QCOMPARE(video.SHARE_LINK(), QString("https://zuv.test/video/?id=42"));
         QCOMPARE(video.FILESIZE, 0.0);
         QVERIFY(!video.FEATURED);
         QVERIFY(video.SEARCH_WORDS.isEmpty());
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(video.TAGS.isEmpty());
         QCOMPARE(video.TAGS_STRING, QString(""));
         QCOMPARE(video.LINK, QString(""));
-        QVERIFY(video.SHARE_LINK.endsWith("video/?id=NaN"));
+        QVERIFY(video.SHARE_LINK().endsWith("video/?id=NaN"));
     }
 
     void valuesOfTheWrongKind_data() {
@@ -166,7 +166,7 @@ private slots:
     void shareLink() {
         QFETCH(QByteArray, id);
         QFETCH(QString, ending);
-        QCOMPARE(VideoData(postWith("id", id)).SHARE_LINK, "https://zuv.test/video/" + ending);
+        QCOMPARE(VideoData(postWith("id", id)).SHARE_LINK(), "https://zuv.test/video/" + ending);
     }
 
     void tagString_data() {
@@ -242,7 +242,7 @@ private slots:
         GlobalVarContainer::CATEGORIES = {entry(2, "Energy")};
         VideoData video(post(json));
         video.SetupSearch();
-        QCOMPARE(video.SEARCH_WORDS, words);
+        QCOMPARE(video.SEARCH_WORDS.toList(), words);
     }
 
     void narrowSearch_data() {

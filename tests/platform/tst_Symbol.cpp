@@ -1,15 +1,19 @@
 #include "TestPaths.h"
 #include "platform/InputField.h"
 #include "platform/Stage.h"
+#include "platform/StageView.h"
 #include "platform/Symbol.h"
 #include "platform/SymbolLibrary.h"
 #include "platform/TextField.h"
 
+#include <QFile>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -35,6 +39,18 @@ int countColor(const QImage& image, QColor color) {
                 qAbs(pixel.green() - color.green()) < 24 && qAbs(pixel.blue() - color.blue()) < 24)
                 ++count;
     return count;
+}
+
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                                qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
 }
 
 void ignoreError(const QString& pattern) {
@@ -222,6 +238,73 @@ private slots:
         QCOMPARE(countColor(render(cover.get(), {300, 50}), Qt::black), 300 * 50);
     }
 
+    // A drawing that is one plain rectangle is filled rather than rasterised; whichever way, it looks as
+    // its art does, also moved by a fraction of a pixel, stretched and translucent.
+    void drawingsLookAsTheirArt_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QRectF>("box");
+        const QRectF fractional(3.5, 2.25, 41.3, 30.6);
+        QTest::newRow("plain rectangle")
+            << R"(<rect width="100" height="100" fill="#2080ff"/>)" << fractional;
+        QTest::newRow("plain rectangle between pixels")
+            << R"(<rect width="100" height="100" fill="#2080ff"/>)" << QRectF(3, 2, 41, 30);
+        QTest::newRow("named plain rectangle")
+            << R"(<rect id="back" width="100" height="100" fill="#ffffff"/>)" << fractional;
+        QTest::newRow("rounded corners")
+            << R"(<rect width="100" height="100" rx="30" fill="#2080ff"/>)" << fractional;
+        QTest::newRow("stroke") << R"(<rect width="100" height="100" fill="#2080ff" stroke="#000000"/>)"
+                                << fractional;
+        QTest::newRow("translucent fill")
+            << R"(<rect width="100" height="100" fill="#2080ff" fill-opacity="0.5"/>)" << fractional;
+        QTest::newRow("style") << R"(<rect width="100" height="100" style="fill:#ff0000"/>)" << fractional;
+        QTest::newRow("named colour") << R"(<rect width="100" height="100" fill="red"/>)" << fractional;
+        QTest::newRow("turned")
+            << R"svg(<rect width="100" height="100" fill="#2080ff" transform="rotate(20)"/>)svg"
+            << fractional;
+        QTest::newRow("turned group")
+            << R"svg(<g transform="rotate(20)"><rect width="100" height="100" fill="#2080ff"/></g>)svg"
+            << fractional;
+        QTest::newRow("two rectangles") << R"(<rect width="100" height="50" fill="#2080ff"/>)"
+                                           R"(<rect y="50" width="100" height="50" fill="#ff8020"/>)"
+                                        << fractional;
+    }
+
+    void drawingsLookAsTheirArt() {
+        QFETCH(QString, content);
+        QFETCH(QRectF, box);
+        QTemporaryDir folder;
+        QFile file(folder.filePath("Piece.svg"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            (R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)" +
+             content + "</svg>")
+                .toUtf8());
+        file.close();
+        SymbolLibrary::setFolder(folder.path());
+
+        const QSize window(60, 50);
+        QImage art(window, QImage::Format_ARGB32_Premultiplied);
+        art.fill(Qt::transparent);
+        {
+            QPainter painter(&art);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            QSvgRenderer(file.fileName()).render(&painter, box);
+        }
+        QImage expected(window, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setOpacity(0.6);
+            painter.drawImage(0, 0, art);
+        }
+        std::unique_ptr<Symbol> piece(Symbol::create("Piece"));
+        piece->setPos(box.topLeft());
+        piece->setScaleX(box.width() / 100);
+        piece->setScaleY(box.height() / 100);
+        piece->setAlpha(0.6);
+        QVERIFY(largestDifference(render(piece.get(), window), expected) <= 2);
+    }
+
     void downloadNoticeCentresItsTitle() {
         SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
         std::unique_ptr<Symbol> notice(Symbol::create("DownloadMessenger"));
@@ -236,6 +319,44 @@ private slots:
         const QImage image = render(notice.get(), {500, 80});
         QVERIFY(countColor(image, Qt::white) > 100);
         QVERIFY(countColor(image, QColor("#009cff")) > 500);
+    }
+
+    // The window's background is left out under art that covers it with opaque colour, and only there:
+    // the window looks as the scene drawn over the background does.
+    void theBackgroundShowsWhereverArtDoesNotCoverIt_data() {
+        QTest::addColumn<QPointF>("pos");
+        QTest::addColumn<qreal>("alpha");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("covering") << QPointF(0, 0) << 1.0 << true;
+        QTest::newRow("half a pixel off") << QPointF(0.5, 0) << 1.0 << true;
+        QTest::newRow("moved off a strip") << QPointF(0, 7) << 1.0 << true;
+        QTest::newRow("half transparent") << QPointF(0, 0) << 0.5 << true;
+        QTest::newRow("hidden") << QPointF(0, 0) << 1.0 << false;
+    }
+
+    void theBackgroundShowsWhereverArtDoesNotCoverIt() {
+        QFETCH(QPointF, pos);
+        QFETCH(qreal, alpha);
+        QFETCH(bool, visible);
+        SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
+        const QSize window(60, 40);
+        Stage stage(window);
+        Symbol* back = Symbol::create("WhiteBack", stage.root());
+        back->setWidth(window.width());
+        back->setHeight(window.height());
+        // The art is kept as a bitmap at its first paint; the second paint shows it moved.
+        stage.view()->grab();
+        back->setPos(pos);
+        back->setAlpha(alpha);
+        back->setVisible(visible);
+        const QImage shown = stage.view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage expected(window, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        QPainter painter(&expected);
+        painter.setRenderHints(stage.view()->renderHints());
+        stage.scene()->render(&painter, QRectF(QPointF(), window), QRectF(QPointF(), window));
+        painter.end();
+        QCOMPARE(shown, expected);
     }
 
     // The launch picture in a 540 x 960 window, by the cover rule; saved beside the build for a look.

@@ -16,8 +16,10 @@
 #include <QTextLayout>
 #include <QTextList>
 #include <QUrl>
+#include <functional>
 
 Q_DECLARE_METATYPE(TextField::AutoSize)
+Q_DECLARE_METATYPE(std::function<void(TextField*)>)
 
 namespace {
 QImage renderStage(Stage& stage, QSize size) {
@@ -175,7 +177,8 @@ private slots:
         QCOMPARE(HtmlSubset::truncated(html, characters), result);
     }
 
-    // A box with a most height ends at the last whole line within it, and draws nothing below.
+    // A box with a most height ends at the last whole line within it, which ends in an ellipsis, and
+    // draws nothing below.
     void mostHeightCutsAtAWholeLine() {
         Stage stage(QSize(200, 200));
         auto* field = new TextField(stage.root());
@@ -186,17 +189,24 @@ private slots:
         field->setText("one");
         const qreal line = field->textHeight();
         field->setMaxHeight(2.5 * line);
-        field->setText("a few words that will not fit on one line of one hundred and twenty units");
-        QVERIFY(field->textHeight() > 3 * line);
+        const QString words = "a few words that will not fit on one line of one hundred and twenty units";
+        field->setText(words);
         QVERIFY(qAbs(field->fieldHeight() - 2 * line) < 1);
+        QVERIFY(qAbs(field->textHeight() - 2 * line) < 1);
+        const QString shown = field->text();
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && words.startsWith(shown.chopped(1)), qPrintable(shown));
+        QVERIFY(shown.size() > 10);
+        QCOMPARE(field->htmlText(), HtmlSubset::fromPlainText(words));
         const QImage image = renderStage(stage, {200, 200});
         QCOMPARE(countPixels(image.copy(0, qCeil(field->fieldHeight()), 200, 100), Qt::black), 0);
         QVERIFY(countPixels(image.copy(0, 0, 200, qFloor(field->fieldHeight())), Qt::black) > 0);
         // Not even the first line fits: the box is the most height.
         field->setMaxHeight(line / 2);
         QCOMPARE(field->fieldHeight(), line / 2);
-        // A short text keeps its own height.
+        // Room again: the whole text is back.
         field->setMaxHeight(10 * line);
+        QCOMPARE(field->text(), words);
+        // A short text keeps its own height.
         field->setText("one");
         QCOMPARE(field->fieldHeight(), line);
     }
@@ -466,6 +476,48 @@ private slots:
         QVERIFY(countPixels(image, Qt::blue) > 20);
         QVERIFY(countPixels(image, QColor("#00c000")) > 20);
         QCOMPARE(countPixels(image, Qt::black), 0);
+    }
+
+    // A field keeps what it worked out for its text between paints: drawn, then changed, it draws as a
+    // field made in the changed state does.
+    void aChangeAfterAPaintDrawsAsANewField_data() {
+        QTest::addColumn<std::function<void(TextField*)>>("change");
+        QTest::newRow("text") << std::function([](TextField* f) { f->setText("Seven likes"); });
+        QTest::newRow("markup") << std::function([](TextField* f) { f->setHtmlText("<b>12</b> likes"); });
+        QTest::newRow("colour") << std::function([](TextField* f) {
+            f->setDefaultFormat({FontLibrary::DEFAULT_FAMILY, 20, Qt::red});
+        });
+        QTest::newRow("size") << std::function([](TextField* f) {
+            f->setDefaultFormat({FontLibrary::DEFAULT_FAMILY, 26, Qt::black});
+        });
+        QTest::newRow("alignment") << std::function([](TextField* f) {
+            f->setDefaultFormat({FontLibrary::DEFAULT_FAMILY, 20, Qt::black, false, Qt::AlignRight});
+        });
+        QTest::newRow("width") << std::function([](TextField* f) { f->setFixedWidth(90); });
+        QTest::newRow("wrap") << std::function([](TextField* f) { f->setWordWrap(false); });
+        QTest::newRow("most height") << std::function([](TextField* f) { f->setMaxHeight(30); });
+    }
+
+    void aChangeAfterAPaintDrawsAsANewField() {
+        QFETCH(std::function<void(TextField*)>, change);
+        const auto makeField = [](DisplayNode* parent) {
+            auto* field = new TextField(parent);
+            field->setAutoSize(TextField::AutoSize::Left);
+            field->setWordWrap(true);
+            field->setFixedWidth(160);
+            field->setDefaultFormat({FontLibrary::DEFAULT_FAMILY, 20, Qt::black});
+            field->setText("Three hundred and six likes");
+            return field;
+        };
+        Stage changedStage({200, 120});
+        TextField* changed = makeField(changedStage.root());
+        const QImage first = renderStage(changedStage, {200, 120});
+        change(changed);
+        Stage freshStage({200, 120});
+        change(makeField(freshStage.root()));
+        const QImage expected = renderStage(freshStage, {200, 120});
+        QVERIFY(expected != first);
+        QCOMPARE(renderStage(changedStage, {200, 120}), expected);
     }
 
     void tapsGoToTheNodeThatHoldsIt() {

@@ -344,7 +344,7 @@ void VideoScreen::writeLikes() {
 void VideoScreen::onShare(PointerEvent&) {
     if (isDragging())
         return;
-    ShareSheet::instance().share(VD->TITLE, VD->SHARE_LINK);
+    ShareSheet::instance().share(VD->TITLE, VD->SHARE_LINK());
 }
 
 void VideoScreen::onInfo(PointerEvent&) {

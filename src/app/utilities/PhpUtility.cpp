@@ -2,7 +2,6 @@
 
 #include "AppLogging.h"
 #include "GlobalVarContainer.h"
-#include "utilities/JsonParser.h"
 #include "utilities/NetworkAccess.h"
 #include "utilities/PhpUtilityEvent.h"
 #include "utilities/ValueConversion.h"
@@ -136,7 +135,7 @@ void PhpUtility::onFinished(QNetworkReply* reply, Request request) {
         fail(std::move(request), line);
         return;
     }
-    const QString failure = readAnswer(request, QString::fromUtf8(reply->readAll()));
+    const QString failure = readAnswer(request, reply->readAll());
     if (!failure.isEmpty()) {
         fail(std::move(request), failure);
         return;
@@ -166,17 +165,17 @@ void PhpUtility::resendLater(Request request) {
     m_resends.insert(*id);
 }
 
-QString PhpUtility::readAnswer(const Request& request, const QString& text) {
+QString PhpUtility::readAnswer(const Request& request, const QByteArray& body) {
     QString error;
     if (request.answer == Answer::Json) {
-        QJsonValue value;
-        if (!JsonParser::parse(text, value, error))
+        CataloguePage page;
+        if (!CataloguePage::read(body, page, error))
             return "Could not parse the JSON: " + error;
-        myJSON = value;
+        myJSON = page;
         return {};
     }
     QDomDocument document;
-    if (!XmlParser::parse(text, document, error))
+    if (!XmlParser::parse(QString::fromUtf8(body), document, error))
         return "Could not parse the XML: " + error;
     myXML = document;
     return {};

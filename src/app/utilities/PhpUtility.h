@@ -2,13 +2,13 @@
 
 #include "platform/EventDispatcher.h"
 #include "platform/Ticker.h"
+#include "utilities/CataloguePage.h"
 #include "utilities/EmailForm.h"
 #include "utilities/FormEncoder.h"
 #include "utilities/ResendDelay.h"
 #include "utilities/RoutedEventDispatcher.h"
 
 #include <QDomDocument>
-#include <QJsonValue>
 #include <QObject>
 #include <functional>
 #include <set>
@@ -27,7 +27,8 @@ public:
     explicit PhpUtility(QObject* parent = nullptr);
     ~PhpUtility() override;
 
-    QJsonValue myJSON;
+    // The last catalogue page answered.
+    CataloguePage myJSON;
     QDomDocument myXML;
 
     void GetPosts(double n);
@@ -68,7 +69,7 @@ private:
     void fail(Request request, const QString& line);
     void resendLater(Request request);
     // The failure's text, empty when the answer was read into its result field.
-    QString readAnswer(const Request& request, const QString& text);
+    QString readAnswer(const Request& request, const QByteArray& body);
     int drawRan() const;
     static FormEncoder::Fields likeFields(const QString& ui, double id);
 

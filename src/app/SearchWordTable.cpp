@@ -1,0 +1,21 @@
+#include "SearchWordTable.h"
+
+#include <QStringTokenizer>
+
+quint32 SearchWordTable::numberOf(QStringView word) {
+    if (const auto found = m_numbers.find(word); found != m_numbers.end())
+        return found->second;
+    const auto number = quint32(m_words.size());
+    m_words.append(word.toString());
+    m_numbers.emplace(m_words.last(), number);
+    return number;
+}
+
+const QList<quint32>& SearchWordTable::numbersOfPieces(QStringView text) {
+    if (const auto found = m_pieces.find(text); found != m_pieces.end())
+        return found->second;
+    QList<quint32> numbers;
+    for (const auto piece : QStringTokenizer(text, u' '))
+        numbers.append(numberOf(piece));
+    return m_pieces.emplace(text.toString(), std::move(numbers)).first->second;
+}

@@ -1,0 +1,125 @@
+#include "utilities/CataloguePage.h"
+
+#include "utilities/JsonParser.h"
+
+#include <QByteArrayView>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <simdjson.h>
+
+namespace {
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+// The list or object of a value of that type, held while it is walked.
+simdjson::dom::array listOf(element value) {
+    return value.get_array().value_unsafe();
+}
+
+simdjson::dom::object objectOf(element value) {
+    return value.get_object().value_unsafe();
+}
+
+QString textOf(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The value as the document reader gives it: integers that fit 64 signed bits stay integers, larger
+// ones become doubles.
+QJsonValue jsonOf(element value) {
+    switch (value.type()) {
+    case element_type::ARRAY: {
+        QJsonArray list;
+        for (const element item : listOf(value))
+            list.append(jsonOf(item));
+        return list;
+    }
+    case element_type::OBJECT: {
+        QJsonObject object;
+        for (const auto field : objectOf(value))
+            object.insert(textOf(field.key), jsonOf(field.value));
+        return object;
+    }
+    case element_type::INT64:
+        return qint64(value.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return double(value.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return value.get_double().value_unsafe();
+    case element_type::STRING:
+        return textOf(value.get_string().value_unsafe());
+    case element_type::BOOL:
+        return value.get_bool().value_unsafe();
+    case element_type::NULL_VALUE:
+        break;
+    }
+    return QJsonValue::Null;
+}
+
+// This reader takes a number too small for a double as 0, where the document reader refuses the whole
+// text; a text with a fraction that reads as 0 is left to the document reader.
+bool holdsAZeroFraction(element value) {
+    switch (value.type()) {
+    case element_type::ARRAY:
+        for (const element item : listOf(value))
+            if (holdsAZeroFraction(item))
+                return true;
+        return false;
+    case element_type::OBJECT:
+        for (const auto field : objectOf(value))
+            if (holdsAZeroFraction(field.value))
+                return true;
+        return false;
+    case element_type::DOUBLE:
+        return value.get_double().value_unsafe() == 0;
+    default:
+        return false;
+    }
+}
+
+VideoDataPtr recordOf(simdjson::dom::object object) {
+    VideoPost post;
+    for (const auto field : object)
+        if (PostValue* value = post.valueOf(QByteArrayView(field.key.data(), qsizetype(field.key.size()))))
+            *value = field.value.is_string() ? PostValue(textOf(field.value.get_string().value_unsafe()))
+                                             : PostValue(jsonOf(field.value));
+    return std::make_shared<VideoData>(post);
+}
+
+// Reads a list of posts straight from the bytes, without the document reader's tree: false, with page
+// untouched, for any text it does not read exactly as the document reader would.
+bool readList(const QByteArray& bytes, CataloguePage& page) {
+    static thread_local simdjson::dom::parser parser;
+    element document;
+    if (parser.parse(bytes.constData(), size_t(bytes.size())).get(document) != simdjson::SUCCESS ||
+        !document.is_array() || holdsAZeroFraction(document))
+        return false;
+    for (const element item : listOf(document)) {
+        page.empty = false;
+        if (item.is_object())
+            page.records.append(recordOf(objectOf(item)));
+    }
+    return true;
+}
+} // namespace
+
+bool CataloguePage::read(const QByteArray& bytes, CataloguePage& page, QString& error) {
+    page = CataloguePage();
+    if (readList(bytes, page))
+        return true;
+    QJsonValue value;
+    if (!JsonParser::parse(bytes, value, error))
+        return false;
+    page = of(value);
+    return true;
+}
+
+CataloguePage CataloguePage::of(const QJsonValue& value) {
+    CataloguePage page;
+    for (const auto& post : value.toArray()) {
+        page.empty = false;
+        if (post.isObject())
+            page.records.append(std::make_shared<VideoData>(post.toObject()));
+    }
+    return page;
+}
