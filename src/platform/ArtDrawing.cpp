@@ -19,7 +19,3 @@ void ArtDrawing::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     };
     m_bitmap.paint(painter, boundingRect(), drawArt);
 }
-
-QRect ArtDrawing::opaqueRect(const QTransform& device) const {
-    return m_bitmap.opaqueRect(device, boundingRect());
-}

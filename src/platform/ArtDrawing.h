@@ -17,7 +17,6 @@ public:
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-    QRect opaqueRect(const QTransform& device) const override;
 
 private:
     std::shared_ptr<QSvgRenderer> m_renderer;
