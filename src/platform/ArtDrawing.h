@@ -18,7 +18,6 @@ public:
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-    QRect opaqueRect(const QTransform& device) const override;
 
 private:
     void fillPlain(QPainter* painter) const;
