@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QSvgRenderer>
-#include <algorithm>
 #include <cmath>
 
 ArtDrawing::ArtDrawing(std::shared_ptr<QSvgRenderer> renderer, const QString& element, QSizeF size,
@@ -25,19 +24,6 @@ void ArtDrawing::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         m_renderer->render(artPainter, m_element, boundingRect());
     };
     m_bitmap.paint(painter, boundingRect(), drawArt);
-}
-
-QRect ArtDrawing::opaqueRect(const QTransform& device) const {
-    if (!m_plainFill.isValid())
-        return m_bitmap.opaqueRect(device, boundingRect());
-    if (m_plainFill.alpha() != 255 || device.type() > QTransform::TxScale)
-        return {};
-    // The pixels the fill covers whole.
-    const QRectF shown = device.mapRect(boundingRect());
-    const int left = int(std::ceil(shown.left()));
-    const int top = int(std::ceil(shown.top()));
-    return {left, top, std::max(0, int(std::floor(shown.right())) - left),
-            std::max(0, int(std::floor(shown.bottom())) - top)};
 }
 
 // Drawn as the art would be: an edge that falls inside a device pixel covers it in part. The pixels

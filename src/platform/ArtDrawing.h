@@ -19,7 +19,6 @@ public:
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-    QRect opaqueRect(const QTransform& device) const override;
 
 private:
     // How near a whole pixel an edge counts as on it.

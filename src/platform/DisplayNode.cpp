@@ -288,10 +288,6 @@ QRectF DisplayNode::boundingRect() const {
 
 void DisplayNode::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
 
-QRect DisplayNode::opaqueRect(const QTransform&) const {
-    return {};
-}
-
 DisplayNode* DisplayNode::fromItem(QGraphicsItem* item) {
     return item ? dynamic_cast<DisplayNode*>(item->toGraphicsObject()) : nullptr;
 }

@@ -117,9 +117,6 @@ public:
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-    // The device pixels that the node's own drawing, through a painter with the transform device, fills
-    // with opaque colour at its next paint; its alpha, children and effects left out. Empty when unknown.
-    virtual QRect opaqueRect(const QTransform& device) const;
 
     static DisplayNode* fromItem(QGraphicsItem* item);
 

@@ -42,22 +42,11 @@ bool KeptBitmap::update(const QPainter* painter, QRectF bounds, const Drawing& d
 }
 
 void KeptBitmap::show(QPainter* painter, const QPixmap& shown) const {
-    const QPoint at = shownAt(painter->worldTransform());
+    const QPoint at = (painter->worldTransform().map(m_bounds.topLeft()) - m_offset).toPoint();
     painter->save();
     painter->setWorldTransform(QTransform());
     painter->drawPixmap(at, shown);
     painter->restore();
-}
-
-QPoint KeptBitmap::shownAt(const QTransform& world) const {
-    return (world.map(m_bounds.topLeft()) - m_offset).toPoint();
-}
-
-QRect KeptBitmap::opaqueRect(const QTransform& world, QRectF bounds) const {
-    if (m_pixmap.isNull() || m_pixmap.hasAlphaChannel() || bounds != m_bounds ||
-        world.type() > QTransform::TxScale || QSizeF(world.m11(), world.m22()) != m_scale)
-        return {};
-    return {shownAt(world), m_pixmap.size()};
 }
 
 void KeptBitmap::paint(QPainter* painter, QRectF bounds, const Drawing& draw) {

@@ -2,7 +2,6 @@
 
 #include <QPixmap>
 #include <QPointF>
-#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
@@ -23,9 +22,6 @@ public:
     // Shows shown (the kept bitmap or one made from it) where the drawing stands for painter.
     void show(QPainter* painter, const QPixmap& shown) const;
     const QPixmap& pixmap() const { return m_pixmap; }
-    // The device pixels that show covers, for the painter's transform world, where the kept bitmap of
-    // bounds covers each of them fully; empty where it does not or none is kept for bounds at that scale.
-    QRect opaqueRect(const QTransform& world, QRectF bounds) const;
     void clear() { m_pixmap = QPixmap(); }
     // Whether a kept bitmap is being made: what is drawn into it needs no bitmap of its own.
     static bool isMaking() { return s_making > 0; }
@@ -33,8 +29,6 @@ public:
     void paint(QPainter* painter, QRectF bounds, const Drawing& draw);
 
 private:
-    QPoint shownAt(const QTransform& world) const;
-
     static constexpr qint64 MAX_PIXELS = 4096 * 4096;
     static inline thread_local int s_making = 0;
 

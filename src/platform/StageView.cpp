@@ -1,11 +1,9 @@
 #include "platform/StageView.h"
 
-#include "platform/DisplayNode.h"
 #include "platform/Stage.h"
 
 #include <QMouseEvent>
 #include <QResizeEvent>
-#include <algorithm>
 
 StageView::StageView(Stage* stage, QGraphicsScene* scene) : QGraphicsView(scene), m_stage(stage) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -66,26 +64,4 @@ void StageView::changeEvent(QEvent* event) {
         else
             m_stage->deactivate();
     }
-}
-
-// Under a node that fills the whole area with opaque colour, the background would be painted over.
-void StageView::drawBackground(QPainter* painter, const QRectF& rect) {
-    if (!isCoveredByOpaqueNode(viewportTransform().mapRect(rect).toAlignedRect(), m_stage->root()))
-        QGraphicsView::drawBackground(painter, rect);
-}
-
-// Whether item or a node under it covers area (in device pixels). Only subtrees whose bounds hold the
-// whole area are searched, and none drawn through an effect (a mask, a tint, a kept bitmap) or a clip.
-bool StageView::isCoveredByOpaqueNode(QRect area, const QGraphicsItem* item) const {
-    constexpr auto CLIPS = QGraphicsItem::ItemClipsChildrenToShape | QGraphicsItem::ItemClipsToShape;
-    const QTransform device = item->deviceTransform(viewportTransform());
-    if (!item->isVisible() || item->graphicsEffect() || item->flags() & CLIPS ||
-        !device.mapRect(item->boundingRect() | item->childrenBoundingRect()).contains(QRectF(area)))
-        return false;
-    if (const DisplayNode* node = DisplayNode::fromItem(const_cast<QGraphicsItem*>(item));
-        node && item->effectiveOpacity() == 1 && node->opaqueRect(device).contains(area))
-        return true;
-    const auto children = item->childItems();
-    return std::any_of(children.begin(), children.end(),
-                       [&](const QGraphicsItem* child) { return isCoveredByOpaqueNode(area, child); });
 }

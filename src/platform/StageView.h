@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QGraphicsView>
-#include <QRect>
 
 class Stage;
 
@@ -21,10 +20,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void drawBackground(QPainter* painter, const QRectF& rect) override;
 
 private:
-    bool isCoveredByOpaqueNode(QRect area, const QGraphicsItem* item) const;
-
     Stage* m_stage;
 };

@@ -1,7 +1,6 @@
 #include "TestPaths.h"
 #include "platform/InputField.h"
 #include "platform/Stage.h"
-#include "platform/StageView.h"
 #include "platform/Symbol.h"
 #include "platform/SymbolLibrary.h"
 #include "platform/TextField.h"
@@ -319,44 +318,6 @@ private slots:
         const QImage image = render(notice.get(), {500, 80});
         QVERIFY(countColor(image, Qt::white) > 100);
         QVERIFY(countColor(image, QColor("#009cff")) > 500);
-    }
-
-    // The window's background is left out under art that covers it with opaque colour, and only there:
-    // the window looks as the scene drawn over the background does.
-    void theBackgroundShowsWhereverArtDoesNotCoverIt_data() {
-        QTest::addColumn<QPointF>("pos");
-        QTest::addColumn<qreal>("alpha");
-        QTest::addColumn<bool>("visible");
-        QTest::newRow("covering") << QPointF(0, 0) << 1.0 << true;
-        QTest::newRow("half a pixel off") << QPointF(0.5, 0) << 1.0 << true;
-        QTest::newRow("moved off a strip") << QPointF(0, 7) << 1.0 << true;
-        QTest::newRow("half transparent") << QPointF(0, 0) << 0.5 << true;
-        QTest::newRow("hidden") << QPointF(0, 0) << 1.0 << false;
-    }
-
-    void theBackgroundShowsWhereverArtDoesNotCoverIt() {
-        QFETCH(QPointF, pos);
-        QFETCH(qreal, alpha);
-        QFETCH(bool, visible);
-        SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
-        const QSize window(60, 40);
-        Stage stage(window);
-        Symbol* back = Symbol::create("WhiteBack", stage.root());
-        back->setWidth(window.width());
-        back->setHeight(window.height());
-        // The art is kept as a bitmap at its first paint; the second paint shows it moved.
-        stage.view()->grab();
-        back->setPos(pos);
-        back->setAlpha(alpha);
-        back->setVisible(visible);
-        const QImage shown = stage.view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QImage expected(window, QImage::Format_RGB32);
-        expected.fill(Qt::black);
-        QPainter painter(&expected);
-        painter.setRenderHints(stage.view()->renderHints());
-        stage.scene()->render(&painter, QRectF(QPointF(), window), QRectF(QPointF(), window));
-        painter.end();
-        QCOMPARE(shown, expected);
     }
 
     // The launch picture in a 540 x 960 window, by the cover rule; saved beside the build for a look.
