@@ -20,9 +20,10 @@ constexpr double BLOCK_GAP = 40;
 constexpr int COUNTER_FRAME = 1;
 } // namespace
 
-SegmentsSection::SegmentsSection()
+SegmentsSection::SegmentsSection(QColor pageBack)
     : slideCounter(Symbol::create(QStringLiteral("VidTitle"))),
-      m_unit(GlobalVarContainer::ScreenW / DESIGN_WIDTH), m_width(GlobalVarContainer::ScreenW) {
+      m_unit(GlobalVarContainer::ScreenW / DESIGN_WIDTH), m_width(GlobalVarContainer::ScreenW),
+      m_pageBack(pageBack) {
     slideCounter->setParent(this);
     slideCounter->gotoAndStop(COUNTER_FRAME);
     slideCounter->setScaleXY(m_unit);
@@ -101,7 +102,7 @@ void SegmentsSection::buildBlock(int block, const TaxonomyPtr& tax) {
     slideCounter->setVisible(vCnt > 0);
     showCount();
 
-    auto* slider = new VideoSlider(tax->VIDEOS, ITEM_SHARE * m_width, true);
+    auto* slider = new VideoSlider(tax->VIDEOS, ITEM_SHARE * m_width, true, m_pageBack);
     slider->SEGMENT_NUMBER = blocks[block].entry;
     (block == 0 ? slider_0 : block == 1 ? slider_1 : slider_2) = slider;
     m_sliders.append(slider);

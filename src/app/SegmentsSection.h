@@ -3,6 +3,7 @@
 #include "platform/DisplayNode.h"
 #include "taxonomies/Taxonomy.h"
 
+#include <QColor>
 #include <QList>
 #include <array>
 
@@ -30,7 +31,8 @@ public:
     // section titles follow the same order.
     static constexpr std::array<Block, BLOCKS> blocks{{{1, 1}, {2, 2}, {0, 3}}};
 
-    SegmentsSection();
+    // pageBack: the opaque colour under the whole section, where the owner knows one.
+    explicit SegmentsSection(QColor pageBack = {});
 
     void init();
 
@@ -67,4 +69,5 @@ private:
     double m_unit;
     double m_width;
     double m_height = 0;
+    QColor m_pageBack;
 };

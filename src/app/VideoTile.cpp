@@ -15,8 +15,11 @@ constexpr double GRID_ROW_GAP = 60;
 constexpr int TITLE_FRAME = 2;
 } // namespace
 
-VideoTile::Style VideoTile::sliderStyle(double tileWidth) {
-    return {.tileWidth = tileWidth, .limit = SLIDER_LIMIT};
+VideoTile::Style VideoTile::sliderStyle(double tileWidth, QColor backdrop) {
+    return {.tileWidth = tileWidth,
+            .limit = SLIDER_LIMIT,
+            .cacheAsBitmap = backdrop.isValid(),
+            .backdrop = backdrop};
 }
 
 VideoTile::Style VideoTile::taxonomyGridStyle() {
@@ -86,7 +89,7 @@ VideoTile::VideoTile(VideoDataPtr record, DisplayNode* picture, const Style& sty
 
     setMouseChildren(false);
     setHandCursor(true);
-    setCacheAsBitmap(style.cacheAsBitmap);
+    setCacheAsBitmap(style.cacheAsBitmap, style.backdrop);
 }
 
 void VideoTile::refill(VideoDataPtr record, const Style& style) {

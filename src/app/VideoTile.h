@@ -3,6 +3,7 @@
 #include "VideoData.h"
 #include "platform/DisplayNode.h"
 
+#include <QColor>
 #include <QPointF>
 #include <QString>
 
@@ -35,6 +36,8 @@ public:
         int limit = ALL;
         // The tile is drawn from a cached bitmap once built.
         bool cacheAsBitmap = false;
+        // With a cached bitmap: the opaque colour under the tile wherever it is shown.
+        QColor backdrop;
     };
 
     static constexpr int ALL = -1;
@@ -44,7 +47,8 @@ public:
     static constexpr double TITLE_GAP = 10;
     static constexpr double HIT_MARGIN = 5;
 
-    static Style sliderStyle(double tileWidth);
+    // backdrop: the opaque colour under the strip, where one is known; the tiles are then cached.
+    static Style sliderStyle(double tileWidth, QColor backdrop = {});
     static Style taxonomyGridStyle();
     static Style relatedGridStyle();
     static Style listGridStyle(bool downloads);

@@ -210,8 +210,9 @@ void DisplayNode::clearTint() {
     updateEffect();
 }
 
-void DisplayNode::setCacheAsBitmap(bool cache) {
+void DisplayNode::setCacheAsBitmap(bool cache, QColor backdrop) {
     m_cacheAsBitmap = cache;
+    m_cacheBackdrop = cache ? backdrop : QColor();
     updateEffect();
 }
 

@@ -96,9 +96,12 @@ public:
 
     // Bitmap caching: the node and its children are drawn once into a bitmap at the window's
     // resolution, which is shown, wherever the node moves, until something in them changes or the
-    // node is scaled.
-    void setCacheAsBitmap(bool cache);
+    // node is scaled. backdrop, where valid, is the one opaque colour that lies under the node's drawn
+    // part wherever it is shown: the bitmap, of that part only, starts filled with it, so that text is
+    // blended onto opaque pixels as it is in the window.
+    void setCacheAsBitmap(bool cache, QColor backdrop = {});
     bool cacheAsBitmap() const { return m_cacheAsBitmap; }
+    QColor cacheBackdrop() const { return m_cacheBackdrop; }
 
     // The node and its children drawn into a transparent premultiplied ARGB32 image of their content
     // bounds, at scale pixels a unit: pixel (0, 0) is contentBounds().topLeft(). The node's own
@@ -149,6 +152,7 @@ private:
     QColor m_tint;
     qreal m_tintAmount = 1;
     bool m_cacheAsBitmap = false;
+    QColor m_cacheBackdrop;
     QPointer<Stage> m_dragStage;
     QRectF m_dragBounds;
     QPointF m_dragOffset;

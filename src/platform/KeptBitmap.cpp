@@ -5,14 +5,14 @@
 #include <QtMath>
 #include <cmath>
 
-bool KeptBitmap::update(const QPainter* painter, QRectF bounds, const Drawing& draw) {
+bool KeptBitmap::update(const QPainter* painter, QRectF bounds, const Drawing& draw, QColor backdrop) {
     const QTransform world = painter->worldTransform();
     if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0) {
         clear();
         return false;
     }
     const QSizeF scale(world.m11(), world.m22());
-    if (!m_pixmap.isNull() && scale == m_scale && bounds == m_bounds)
+    if (!m_pixmap.isNull() && scale == m_scale && bounds == m_bounds && backdrop == m_backdrop)
         return true;
     const QPointF origin = world.map(bounds.topLeft());
     const QPointF offset(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
@@ -21,8 +21,9 @@ bool KeptBitmap::update(const QPainter* painter, QRectF bounds, const Drawing& d
     clear();
     if (size.isEmpty() || qint64(size.width()) * size.height() > MAX_PIXELS)
         return false;
+    const bool opaque = backdrop.isValid() && backdrop.alpha() == 255;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    image.fill(opaque ? backdrop : QColor(Qt::transparent));
     {
         QPainter bitmapPainter(&image);
         bitmapPainter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
@@ -34,8 +35,12 @@ bool KeptBitmap::update(const QPainter* painter, QRectF bounds, const Drawing& d
         draw(&bitmapPainter);
         --s_making;
     }
+    // Every pixel is opaque: shown as such, the bitmap is copied rather than blended.
+    if (opaque)
+        image = std::move(image).convertToFormat(QImage::Format_RGB32);
     m_pixmap = QPixmap::fromImage(std::move(image));
     m_bounds = bounds;
+    m_backdrop = backdrop;
     m_scale = scale;
     m_offset = offset;
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QPointF>
 #include <QRectF>
@@ -17,8 +18,9 @@ public:
 
     // Keeps the bitmap of what draw paints inside bounds (in the painter's units), making it again when
     // there is none or the bounds or the painter's scale changed. False, keeping nothing, where a
-    // bitmap cannot stand in: a turned or sheared painter, or a bitmap too large to keep.
-    bool update(const QPainter* painter, QRectF bounds, const Drawing& draw);
+    // bitmap cannot stand in: a turned or sheared painter, or a bitmap too large to keep. With an opaque
+    // backdrop, the bitmap starts filled with it rather than transparent, and is kept opaque.
+    bool update(const QPainter* painter, QRectF bounds, const Drawing& draw, QColor backdrop = {});
     // Shows shown (the kept bitmap or one made from it) where the drawing stands for painter.
     void show(QPainter* painter, const QPixmap& shown) const;
     const QPixmap& pixmap() const { return m_pixmap; }
@@ -35,6 +37,7 @@ private:
     QPixmap m_pixmap;
     QRectF m_bounds;
     QSizeF m_scale;
+    QColor m_backdrop;
     // Where in its first device pixel the drawing starts.
     QPointF m_offset;
 };

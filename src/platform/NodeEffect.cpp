@@ -31,7 +31,11 @@ void NodeEffect::drawAsBitmap(QPainter* painter) {
     const auto drawSubtree = [this](QPainter* bitmapPainter) {
         SubtreeRenderer::renderContents(bitmapPainter, m_node);
     };
-    if (!m_bitmap.update(painter, sourceBoundingRect(Qt::LogicalCoordinates), drawSubtree)) {
+    // Over its backdrop the node's drawn part is kept, since the backdrop is known only under it.
+    const QColor backdrop = m_node->tint().isValid() ? QColor() : m_node->cacheBackdrop();
+    const QRectF bounds =
+        backdrop.isValid() ? m_node->visibleBounds() : sourceBoundingRect(Qt::LogicalCoordinates);
+    if (!m_bitmap.update(painter, bounds, drawSubtree, backdrop)) {
         drawFromTheScene(painter);
         return;
     }

@@ -1,7 +1,9 @@
+#include "platform/FontLibrary.h"
 #include "platform/PointerEvent.h"
 #include "platform/RectNode.h"
 #include "platform/Stage.h"
 #include "platform/StageView.h"
+#include "platform/TextField.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -359,6 +361,40 @@ private slots:
         QCOMPARE_COLOR(renderScene(stage).pixelColor(50, 10), NONE);
         holder->setTint(Qt::green);
         QCOMPARE_COLOR(renderScene(stage).pixelColor(5, 5), QColor(0, 255, 0, 128));
+    }
+
+    // Over a known opaque backdrop, a cached node shows exactly what it shows uncached, its text's edges
+    // included, and leaves what lies outside its drawn part as it was.
+    void cachedNodeOverItsBackdropDrawsAsTheWindowDoes() {
+        Stage stage({200, 200});
+        new RectNode(200, 200, Qt::white, stage.root());
+        rectAt(100, 40, Qt::blue, stage.root(), {10.5, 60.25});
+        auto* tile = new DisplayNode(stage.root());
+        tile->setPos(10.5, 10.25);
+        auto* picture = rectAt(100, 90, Qt::red, tile, {0, 0});
+        auto* box = rectAt(100, 30, Qt::black, tile, {0, 0});
+        picture->setMask(box);
+        auto* field = new TextField(tile);
+        field->setDefaultFormat({FontLibrary::DEFAULT_FAMILY, 13, QColor(Qt::black)});
+        field->setAutoSize(TextField::AutoSize::Left);
+        field->setY(32);
+        field->setText("Rock & Roll Nights");
+        auto opaqueScene = [&stage] {
+            QImage image(WORLD.size().toSize(), QImage::Format_RGB32);
+            QPainter painter(&image);
+            painter.setRenderHints(stage.view()->renderHints());
+            stage.scene()->render(&painter, WORLD, WORLD);
+            return image;
+        };
+        const QImage uncached = opaqueScene();
+
+        tile->setCacheAsBitmap(true, Qt::white);
+        opaqueScene();
+        QCOMPARE(opaqueScene(), uncached);
+        field->setText("Rock & Roll Days");
+        QCOMPARE(opaqueScene().pixelColor(60, 80), QColor(Qt::blue));
+        tile->setCacheAsBitmap(false);
+        QCOMPARE(tile->cacheBackdrop(), QColor());
     }
 
     void drawToImageDrawsTheSubtreeFromItsContentBounds() {

@@ -169,7 +169,8 @@ void HomeScreen::onTrendSliderLoaded(Event&) {
         segTop = bottomOf(trendBack) + SEG_TITLE_GAP * m_unit;
     }
     placeTitle(segTitle, segTop);
-    segments = new SegmentsSection();
+    // The sections lie on the white page back.
+    segments = new SegmentsSection(Qt::white);
     place(segments, 0, bottomOf(segTitle) + SEGMENTS_GAP * m_unit);
     segments->addEventListener(ZUVEvent::SECTION_LOADED, this, &HomeScreen::onSegmentsLoaded);
     segments->init();

@@ -13,12 +13,13 @@
 #include <QMetaObject>
 #include <algorithm>
 
-VideoSlider::VideoSlider(QList<VideoDataPtr>& vids, double itemWidth, bool isSegment)
+VideoSlider::VideoSlider(QList<VideoDataPtr>& vids, double itemWidth, bool isSegment, QColor backdrop)
     : vidArray(&vids), vidW(itemWidth), TOTAL_VIDS(std::min<int>(VideoTile::SLIDER_LIMIT, int(vids.size()))),
       start(START_SHARE * GlobalVarContainer::ScreenW), IS_SEGMENT(isSegment),
       slideHolder(new DisplayNode(this)), slideBack(Symbol::create(QStringLiteral("Btn_Black"), slideHolder)),
       scroller(new KineticScroller(KineticScroller::row(KineticScroller::Owner::VideoSlider), slideHolder,
-                                   slideHolder, this)) {
+                                   slideHolder, this)),
+      m_backdrop(backdrop) {
     slideBack->setAlpha(0);
     slideBack->setWidth(0);
     slideBack->setHeight(0);
@@ -50,7 +51,7 @@ void VideoSlider::onThumbComplete(Event&) {
     m_loading = nullptr;
     picture->removeEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this,
                                  &VideoSlider::onThumbComplete);
-    auto* tile = new VideoTile(std::move(m_loadingRecord), picture, VideoTile::sliderStyle(vidW));
+    auto* tile = new VideoTile(std::move(m_loadingRecord), picture, VideoTile::sliderStyle(vidW, m_backdrop));
     slideHolder->addChild(tile);
     m_height = std::max(m_height, tile->tileHeight());
     dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_LOADED));

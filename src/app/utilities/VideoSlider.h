@@ -3,6 +3,7 @@
 #include "VideoData.h"
 #include "platform/DisplayNode.h"
 
+#include <QColor>
 #include <QList>
 
 class CachedImage;
@@ -21,8 +22,9 @@ public:
     static constexpr double TILE_GAP = 5;
     static constexpr double START_SHARE = 0.05;
 
-    // vids: the caller's list, shown as it is when each tile is built.
-    VideoSlider(QList<VideoDataPtr>& vids, double itemWidth, bool isSegment = false);
+    // vids: the caller's list, shown as it is when each tile is built. backdrop: the opaque colour under
+    // the whole strip, where the owner knows one.
+    VideoSlider(QList<VideoDataPtr>& vids, double itemWidth, bool isSegment = false, QColor backdrop = {});
 
     // Loads the next tile; the owner calls it once, after subscribing.
     void LoadVideo();
@@ -59,4 +61,5 @@ private:
     VideoDataPtr m_loadingRecord;
     double m_height = 0;
     bool m_loaded = false;
+    QColor m_backdrop;
 };
