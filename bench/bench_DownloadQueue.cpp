@@ -72,7 +72,6 @@ qint64 downloadOnce(const VideoDataPtr& vd) {
     queue.addEventListener(DownloadQueueEvent::DOWNLOAD_FAILED, &loop, [&](Event&) { loop.quit(); });
     queue.AddToQueue(vd, LocalFiles::videoFile(vd->FILENAME));
     loop.exec();
-    G::DATAMANAGER = nullptr;
     return stored ? QFileInfo(LocalFiles::videoFile(vd->FILENAME)).size() : 0;
 }
 
@@ -126,6 +125,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    G::MainBase = nullptr;
     return 0;
 }

@@ -114,7 +114,6 @@ void goOnline() {
 
 void goOffline() {
     delete G::NET_MONITOR;
-    G::NET_MONITOR = nullptr;
 }
 
 void TapToFirstFrame(benchmark::State& state) {
@@ -166,7 +165,6 @@ void UiThreadWhileScrolling(benchmark::State& state) {
         state.counters["display_frames"] = load.displayFrames;
         state.counters["content_y_at_end"] = page->vidHolder->y();
     }
-    G::PHP_UTIL = nullptr;
     G::VIDEOS.clear();
     goOffline();
 }

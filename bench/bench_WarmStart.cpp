@@ -5,10 +5,10 @@
 // memory once the home screen is complete, and whether the video library is mapped by then.
 #include "CatalogueState.h"
 #include "ContentServerFixture.h"
-#include "EndToEnd.h"
 #include "GlobalVarContainer.h"
 #include "MainInterface.h"
 #include "QtBenchmarkMain.h"
+#include "RunLoop.h"
 #include "ZuvApplication.h"
 #include "screens/HomeScreen.h"
 
@@ -37,7 +37,7 @@ double startToCompleteHome(const ContentServerFixture& server, const QString& ro
                                        "--root", root, "--size", "540x960"},
                                       QProcessEnvironment()));
     app.show();
-    EndToEnd::runUntil(homeComplete, 60000);
+    RunLoop::runUntil(homeComplete, 60000);
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
@@ -50,7 +50,7 @@ double emptyWindowWithOneGet(const ContentServerFixture& server) {
     benchmark::DoNotOptimize(window.grab());
     QNetworkAccessManager network;
     QNetworkReply* reply = network.get(QNetworkRequest(QUrl(server.probeUrl())));
-    EndToEnd::runUntil([reply] { return reply->isFinished(); });
+    RunLoop::runUntil([reply] { return reply->isFinished(); });
     delete reply;
     return double(clock.nsecsElapsed()) / 1e6;
 }

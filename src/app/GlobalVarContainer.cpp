@@ -1,5 +1,6 @@
 #include "GlobalVarContainer.h"
 
+#include "AppLogging.h"
 #include "platform/DisplayNode.h"
 
 #include "platform/NativeExtensions.h"
@@ -43,14 +44,14 @@ bool GlobalVarContainer::CheckForMac() {
 bool GlobalVarContainer::isValidEmail(const QString& email) {
     static const QRegularExpression pattern(QStringLiteral("[a-z0-9._-]+@[a-z0-9.-]+\\.[a-z]{2,4}"));
     const bool valid = pattern.match(email).hasMatch();
-    qInfo().noquote() << "VALID EMAIL:" << (valid ? "true" : "false");
+    qCInfo(lcSwitcher).noquote() << "VALID EMAIL:" << (valid ? "true" : "false");
     return valid;
 }
 
 bool GlobalVarContainer::Validate(const QString& text, const QString& /*s*/, double min) {
     const bool valid = !text.isEmpty() && text != QLatin1String(" ") && text.size() >= min;
     if (!valid)
-        qInfo().noquote() << "FIELD NOT VALID";
+        qCInfo(lcSwitcher).noquote() << "FIELD NOT VALID";
     return valid;
 }
 
@@ -63,7 +64,7 @@ bool GlobalVarContainer::DetectIOSNotch() {
     const QString description = SystemInfo::osDescription().toLower();
     for (const auto& [identifier, model] : notchModels) {
         if (description.contains(QLatin1String(identifier))) {
-            qInfo().noquote() << "NOTCH DEVICE:" << model;
+            qCInfo(lcSwitcher).noquote() << "NOTCH DEVICE:" << model;
             return true;
         }
     }
@@ -71,14 +72,12 @@ bool GlobalVarContainer::DetectIOSNotch() {
 }
 
 void GlobalVarContainer::ClearCatalogue() {
-    TOTAL_POSTS = 0;
-    CATEGORIES.clear();
-    SEGMENTS.clear();
-    TAGS.clear();
-    VIDEOS.clear();
-    FEATURED_VIDEOS.clear();
-    LIKES.clear();
-    LIKED_VIDEOS.clear();
+    s_values.catalogue = CatalogueValues();
+    VideoData::ForgetSharedWords();
+}
+
+void GlobalVarContainer::ResetAll() {
+    s_values = GlobalValues();
     VideoData::ForgetSharedWords();
 }
 

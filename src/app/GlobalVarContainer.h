@@ -1,69 +1,57 @@
 #pragma once
 
-#include "TaxonomyEntry.h"
-#include "VideoData.h"
-#include "platform/Settings.h"
-#include "taxonomies/Taxonomy.h"
+#include "GlobalValues.h"
 
 #include <QColor>
 #include <QJsonArray>
-#include <QList>
-#include <QString>
-#include <QVariantMap>
-#include <optional>
 
 struct CataloguePage;
-class ConnectionMonitor;
-class DataManager;
 class DisplayNode;
-class DownloadQueue;
-class Main;
-class MainInterface;
-class PhpUtility;
 class QDomDocument;
-class Stage;
 
-// The process-wide state and the small operations every part shares. Never instantiated.
+// The process-wide state and the small operations every part shares. Never instantiated. Each value
+// is a name for its place in one GlobalValues, which is what the resets put back to its start.
 class GlobalVarContainer {
+    static inline GlobalValues s_values;
+
 public:
     GlobalVarContainer() = delete;
 
-    static inline Stage* MainStage = nullptr;
-    static inline Main* MainBase = nullptr;
-    static inline MainInterface* MAIN_INTERFACE = nullptr;
-    static inline ConnectionMonitor* NET_MONITOR = nullptr;
-    static inline DataManager* DATAMANAGER = nullptr;
-    static inline PhpUtility* PHP_UTIL = nullptr;
-    static inline DownloadQueue* DOWNLOAD_QUEUE = nullptr;
+    static inline QPointer<Stage>& MainStage = s_values.MainStage;
+    static inline QPointer<Main>& MainBase = s_values.MainBase;
+    static inline QPointer<MainInterface>& MAIN_INTERFACE = s_values.MAIN_INTERFACE;
+    static inline QPointer<ConnectionMonitor>& NET_MONITOR = s_values.NET_MONITOR;
+    static inline QPointer<DataManager>& DATAMANAGER = s_values.DATAMANAGER;
+    static inline QPointer<PhpUtility>& PHP_UTIL = s_values.PHP_UTIL;
+    static inline QPointer<DownloadQueue>& DOWNLOAD_QUEUE = s_values.DOWNLOAD_QUEUE;
 
-    static inline double ScreenW = 0;
-    static inline double ScreenH = 0;
-    static inline double DEVICE_WIDTH = 0;
-    static inline double DEVICE_HEIGHT = 0;
-    static inline double HEADER_HEIGHT = 0;
-    static inline QString OS_TYPE = QStringLiteral("DESKTOP");
+    static inline double& ScreenW = s_values.ScreenW;
+    static inline double& ScreenH = s_values.ScreenH;
+    static inline double& DEVICE_WIDTH = s_values.DEVICE_WIDTH;
+    static inline double& DEVICE_HEIGHT = s_values.DEVICE_HEIGHT;
+    static inline double& HEADER_HEIGHT = s_values.HEADER_HEIGHT;
+    static inline QString& OS_TYPE = s_values.OS_TYPE;
 
-    static inline QString PATH = Settings::DEFAULT_PATH;
-    static inline QString AWS = Settings::DEFAULT_AWS;
-    static inline QString UID;
+    static inline QString& PATH = s_values.PATH;
+    static inline QString& AWS = s_values.AWS;
+    static inline QString& UID = s_values.UID;
 
-    static inline double TOTAL_POSTS = 0;
-    static inline QList<TaxonomyEntry> CATEGORIES;
-    static inline QList<TaxonomyEntry> SEGMENTS;
-    static inline QList<TaxonomyEntry> TAGS;
-    static inline QList<VideoDataPtr> VIDEOS;
-    static inline QList<VideoDataPtr> FEATURED_VIDEOS;
-    static inline QList<double> LIKES;
-    static inline QList<VideoDataPtr> LIKED_VIDEOS;
+    static inline double& TOTAL_POSTS = s_values.catalogue.TOTAL_POSTS;
+    static inline QList<TaxonomyEntry>& CATEGORIES = s_values.catalogue.CATEGORIES;
+    static inline QList<TaxonomyEntry>& SEGMENTS = s_values.catalogue.SEGMENTS;
+    static inline QList<TaxonomyEntry>& TAGS = s_values.catalogue.TAGS;
+    static inline QList<VideoDataPtr>& VIDEOS = s_values.catalogue.VIDEOS;
+    static inline QList<VideoDataPtr>& FEATURED_VIDEOS = s_values.catalogue.FEATURED_VIDEOS;
+    static inline QList<double>& LIKES = s_values.catalogue.LIKES;
+    static inline QList<VideoDataPtr>& LIKED_VIDEOS = s_values.catalogue.LIKED_VIDEOS;
 
-    static inline QList<VideoDataPtr> DOWNLOADS_ARRAY;
-    static inline QList<VideoDataPtr> VIDEO_HISTORY;
-    static inline std::optional<QList<TaxonomyPtr>> SEGMENTS_TAXONOMIES;
-    static inline double SEG_HEIGHT = 0;
-    static inline bool IS_DRAGGING = false;
-    // The contact page texts: Title, Desc, Address, Phone_1, Phone_2 and Countries.
-    static inline std::optional<QVariantMap> CONTACT;
-    static inline QString TERMS = QStringLiteral("");
+    static inline QList<VideoDataPtr>& DOWNLOADS_ARRAY = s_values.DOWNLOADS_ARRAY;
+    static inline QList<VideoDataPtr>& VIDEO_HISTORY = s_values.VIDEO_HISTORY;
+    static inline std::optional<QList<TaxonomyPtr>>& SEGMENTS_TAXONOMIES = s_values.SEGMENTS_TAXONOMIES;
+    static inline double& SEG_HEIGHT = s_values.SEG_HEIGHT;
+    static inline bool& IS_DRAGGING = s_values.IS_DRAGGING;
+    static inline std::optional<QVariantMap>& CONTACT = s_values.CONTACT;
+    static inline QString& TERMS = s_values.TERMS;
 
     static bool CheckForMac();
     static bool isValidEmail(const QString& email);
@@ -79,6 +67,8 @@ public:
     static void ParseVideos(const CataloguePage& page);
     // Empties what the parsing fills: the catalogue size, the taxonomy lists, the records and the likes.
     static void ClearCatalogue();
+    // Puts every value back to its start, as a new run would find them; the lists stay the same objects.
+    static void ResetAll();
 
 private:
     static constexpr int FEATURED_LIMIT = 5;

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "AppLogging.h"
 #include "GlobalVarContainer.h"
 #include "MainInterface.h"
 #include "ZUVEvent.h"
@@ -78,6 +79,8 @@ Main::~Main() {
     // The catalogue load's retries end with the app.
     JSON_Utility::stop();
     m_stage->removeAllListenersOf(this);
+    // The layers are destroyed before the QObject part, where the pointer would empty itself: on their
+    // way out it must not lead them to a half-destroyed Main.
     if (GlobalVarContainer::MainBase == this)
         GlobalVarContainer::MainBase = nullptr;
 }
@@ -118,7 +121,7 @@ void Main::onSetInitSize(Event&) {
 }
 
 void Main::init() {
-    qInfo().noquote() << "IM INIT";
+    qCInfo(lcSwitcher).noquote() << "IM INIT";
     sw = m_stage->stageWidth();
     GlobalVarContainer::ScreenW = sw;
     sh = m_stage->stageHeight();
@@ -176,10 +179,10 @@ void Main::startImageWorker() {
 }
 
 void Main::onWorkerState(Event&) {
-    qInfo().noquote() << "worker state = " + myWorker->state();
+    qCInfo(lcPictures).noquote() << "worker state = " + myWorker->state();
     if (myWorker->state() != Worker::RUNNING)
         return;
-    qInfo().noquote() << "Worker Ready to Work";
+    qCInfo(lcPictures).noquote() << "Worker Ready to Work";
     TestWorkerMssg("Workers Ready");
 }
 
@@ -195,7 +198,7 @@ void Main::AddBitmap(const QImage& bmp, const QString& path) {
 
 void Main::processBitmapQueueToImageWriterWorker() {
     if (bitmapsToEncode.isEmpty()) {
-        qInfo().noquote() << "queue finished";
+        qCInfo(lcPictures).noquote() << "queue finished";
         return;
     }
     WORKER_WORKING = true;
@@ -256,7 +259,7 @@ void Main::NetStatusChange() {
     if (!interface)
         return;
     const bool online = GlobalVarContainer::NET_MONITOR->GetStatus();
-    qInfo().noquote() << (online ? "NET RESTORED: ONLINE MODE" : "NET LOST: OFFLINE MODE");
+    qCInfo(lcClient).noquote() << (online ? "NET RESTORED: ONLINE MODE" : "NET LOST: OFFLINE MODE");
     if (online && GlobalVarContainer::VIDEOS.isEmpty()) {
         interface->onNetNew();
         removeChild(interface);
@@ -335,8 +338,8 @@ void Main::onVarsLoaded(Event&) {
     if (NetworkAccess::isWebAddress(QUrl(store)))
         GlobalVarContainer::AWS = store;
     else
-        qInfo().noquote() << "NOT A WEB ADDRESS, THE VIDEO STORE STAYS " + GlobalVarContainer::AWS + ": " +
-                                 store;
+        qCInfo(lcClient).noquote() << "NOT A WEB ADDRESS, THE VIDEO STORE STAYS " + GlobalVarContainer::AWS +
+                                          ": " + store;
     LoadPosts();
 }
 

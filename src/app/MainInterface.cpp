@@ -1,5 +1,6 @@
 #include "MainInterface.h"
 
+#include "AppLogging.h"
 #include "GlobalVarContainer.h"
 #include "Header.h"
 #include "Main.h"
@@ -22,15 +23,10 @@ bool readNetStatus() {
     return GlobalVarContainer::NET_MONITOR && GlobalVarContainer::NET_MONITOR->GetStatus();
 }
 
-// The queue goes with its interface, and the app's reference to it with the queue.
+// The queue goes with its interface.
 void replaceDownloadQueue(QObject* owner) {
     delete GlobalVarContainer::DOWNLOAD_QUEUE;
-    auto* queue = new DownloadQueue(owner);
-    GlobalVarContainer::DOWNLOAD_QUEUE = queue;
-    QObject::connect(queue, &QObject::destroyed, [queue] {
-        if (GlobalVarContainer::DOWNLOAD_QUEUE == queue)
-            GlobalVarContainer::DOWNLOAD_QUEUE = nullptr;
-    });
+    GlobalVarContainer::DOWNLOAD_QUEUE = new DownloadQueue(owner);
 }
 } // namespace
 
@@ -52,7 +48,7 @@ void MainInterface::init() {
     header->setScaleXY(design.width() > 0 ? sw / design.width() : 1);
     GlobalVarContainer::HEADER_HEIGHT = design.height() * header->scaleY();
     if (GlobalVarContainer::OS_TYPE == "IOS" && GlobalVarContainer::DetectIOSNotch())
-        qInfo().noquote() << "NOTCH: THE HEADER STAYS AT THE TOP";
+        qCInfo(lcSwitcher).noquote() << "NOTCH: THE HEADER STAYS AT THE TOP";
 
     NET_STATUS = readNetStatus();
     if (NET_STATUS) {

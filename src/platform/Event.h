@@ -17,7 +17,8 @@ public:
     bool bubbles() const { return m_bubbles; }
     bool cancelable() const { return m_cancelable; }
     Phase eventPhase() const { return m_phase; }
-    EventDispatcher* target() const { return m_target; }
+    // The source that raised it; none once a listener has destroyed that source.
+    EventDispatcher* target() const { return m_targetAlive && *m_targetAlive ? m_target : nullptr; }
     EventDispatcher* currentTarget() const { return m_currentTarget; }
 
     void stopPropagation() { m_propagationStopped = true; }
@@ -40,6 +41,7 @@ private:
     bool m_cancelable;
     Phase m_phase = Phase::None;
     EventDispatcher* m_target = nullptr;
+    std::shared_ptr<bool> m_targetAlive;
     EventDispatcher* m_currentTarget = nullptr;
     bool m_propagationStopped = false;
     bool m_defaultPrevented = false;

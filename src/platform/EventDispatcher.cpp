@@ -1,6 +1,7 @@
 #include "platform/EventDispatcher.h"
 
 EventDispatcher::~EventDispatcher() {
+    *m_alive = false;
     for (auto& listener : m_listeners)
         *listener.alive = false;
 }
@@ -68,18 +69,25 @@ void EventDispatcher::notifyListeners(Event& event) {
 
 bool EventDispatcher::dispatchEvent(Event& event) {
     event.m_target = this;
+    event.m_targetAlive = m_alive;
     event.m_propagationStopped = false;
     event.m_phase = Event::Phase::AtTarget;
 
     // The chain is taken before any listener runs, so a listener that moves nodes does not change it.
-    std::vector<EventDispatcher*> chain{this};
+    struct Link {
+        EventDispatcher* source;
+        std::shared_ptr<bool> alive;
+    };
+    std::vector<Link> chain{{this, m_alive}};
     if (event.bubbles())
         for (auto* parent = parentDispatcher(); parent; parent = parent->parentDispatcher())
-            chain.push_back(parent);
+            chain.push_back({parent, parent->m_alive});
 
     for (size_t i = 0; i < chain.size() && !event.m_propagationStopped; ++i) {
+        if (!*chain[i].alive)
+            continue;
         event.m_phase = i == 0 ? Event::Phase::AtTarget : Event::Phase::Bubbling;
-        chain[i]->notifyListeners(event);
+        chain[i].source->notifyListeners(event);
     }
     event.m_currentTarget = nullptr;
     event.m_phase = Event::Phase::None;

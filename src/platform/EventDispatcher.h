@@ -18,7 +18,8 @@
 //   source->addEventListener(ZUVEvent::CONFIG_LOADED, this, &Main::onConfigLoaded);
 //   source->removeEventListener(ZUVEvent::CONFIG_LOADED, this, &Main::onConfigLoaded);
 //
-// A receiver that is a QObject is forgotten when it is destroyed.
+// A receiver that is a QObject is forgotten when it is destroyed. A listener may destroy sources the
+// notification passes through, the target among them: those are skipped and the others still hear it.
 class EventDispatcher {
 public:
     using Handler = std::function<void(Event&)>;
@@ -113,4 +114,6 @@ private:
     void notifyListeners(Event& event);
 
     std::vector<Listener> m_listeners;
+    // False once the source is destroyed; a dispatch under way holds a share.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

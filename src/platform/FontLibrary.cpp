@@ -1,5 +1,7 @@
 #include "platform/FontLibrary.h"
 
+#include "platform/PlatformLogging.h"
+
 #include <QDebug>
 #include <QFontDatabase>
 
@@ -11,7 +13,7 @@ void FontLibrary::registerFonts() {
     for (const char* face : {"Regular", "Bold", "Italic", "BoldItalic"}) {
         const QString path = QStringLiteral(":/fonts/Inter-%1.otf").arg(QLatin1String(face));
         if (QFontDatabase::addApplicationFont(path) < 0)
-            qInfo().noquote() << "FONT ERROR: could not load the packaged font" << path;
+            qCInfo(lcPlatform).noquote() << "FONT ERROR: could not load the packaged font" << path;
     }
 }
 

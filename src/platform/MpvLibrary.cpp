@@ -1,5 +1,7 @@
 #include "platform/MpvLibrary.h"
 
+#include "platform/PlatformLogging.h"
+
 #include <QDebug>
 #include <QLibrary>
 #include <atomic>
@@ -14,7 +16,7 @@ QLibrary& library() {
     [[maybe_unused]] static const bool tried = [] {
         s_loaded = mpv.load();
         if (!s_loaded)
-            qWarning().noquote() << "VIDEO LIBRARY NOT LOADED:" << mpv.errorString();
+            qCWarning(lcPlayer).noquote() << "VIDEO LIBRARY NOT LOADED:" << mpv.errorString();
         return true;
     }();
     return mpv;

@@ -1,5 +1,7 @@
 #include "platform/NativeExtensions.h"
 
+#include "platform/PlatformLogging.h"
+
 #include <QDebug>
 
 namespace {
@@ -8,7 +10,7 @@ bool coreStarted = false;
 
 void NativeExtensions::startCore() {
     coreStarted = true;
-    qInfo().noquote() << "NATIVE EXTENSIONS STARTED (nothing to start on this platform)";
+    qCInfo(lcPlatform).noquote() << "NATIVE EXTENSIONS STARTED (nothing to start on this platform)";
 }
 
 bool NativeExtensions::isCoreStarted() {

@@ -1,5 +1,6 @@
 #include "platform/ShareSheet.h"
 
+#include "platform/PlatformLogging.h"
 #include "platform/ShareEvent.h"
 
 #include <QDebug>
@@ -10,7 +11,7 @@ ShareSheet& ShareSheet::instance() {
 }
 
 void ShareSheet::share(const QString& title, const QString& link) {
-    qInfo().noquote() << QStringLiteral("Share sheet not available: \"%1\" %2").arg(title, link);
+    qCInfo(lcPlatform).noquote() << QStringLiteral("Share sheet not available: \"%1\" %2").arg(title, link);
     QMetaObject::invokeMethod(
         this,
         [this] { dispatchEvent(ShareEvent(ShareEvent::RESULT, FAILED, QStringLiteral("not available"))); },

@@ -2,6 +2,7 @@
 
 #include "platform/DisplayEvent.h"
 #include "platform/DisplayNode.h"
+#include "platform/PlatformLogging.h"
 #include "platform/PointerEvent.h"
 #include "platform/StageView.h"
 
@@ -119,14 +120,15 @@ void Stage::setAlignTopLeftNoScale() {
 
 void Stage::setAspectRatio(AspectRatio ratio) {
     m_aspectRatio = ratio;
-    qInfo().noquote() << "STAGE ASPECT RATIO" << aspectName(ratio)
-                      << "(no orientation lock on this platform)";
+    qCInfo(lcPlatform).noquote() << "STAGE ASPECT RATIO" << aspectName(ratio)
+                                 << "(no orientation lock on this platform)";
 }
 
 void Stage::setDisplayState(DisplayState state) {
     m_displayState = state;
-    qInfo().noquote() << "STAGE DISPLAY STATE"
-                      << (state == DisplayState::FullScreenInteractive ? "fullScreenInteractive" : "normal");
+    qCInfo(lcPlatform).noquote() << "STAGE DISPLAY STATE"
+                                 << (state == DisplayState::FullScreenInteractive ? "fullScreenInteractive"
+                                                                                  : "normal");
 }
 
 void Stage::changeOrientation(Orientation orientation) {
@@ -223,7 +225,7 @@ DisplayNode* Stage::hitTarget(QPointF pos) const {
 
 void Stage::pointerPress(QPointF pos) {
     m_pointerPos = pos;
-    DisplayNode* target = hitTarget(pos);
+    const QPointer<DisplayNode> target = hitTarget(pos);
     m_pressed = target;
     if (target)
         target->dispatchEvent(PointerEvent(PointerEvent::MOUSE_DOWN, pos));
@@ -231,7 +233,8 @@ void Stage::pointerPress(QPointF pos) {
 
 void Stage::pointerMove(QPointF pos) {
     m_pointerPos = pos;
-    DisplayNode* target = hitTarget(pos);
+    // Listeners may destroy nodes, this one too.
+    const QPointer<DisplayNode> target = hitTarget(pos);
     showCursorFor(target);
     if (m_hovered && m_hovered != target)
         m_hovered->dispatchEvent(PointerEvent(PointerEvent::MOUSE_OUT, pos));
@@ -244,8 +247,8 @@ void Stage::pointerMove(QPointF pos) {
 
 void Stage::pointerRelease(QPointF pos) {
     m_pointerPos = pos;
-    DisplayNode* target = hitTarget(pos);
-    QPointer<DisplayNode> pressed = m_pressed;
+    const QPointer<DisplayNode> target = hitTarget(pos);
+    const QPointer<DisplayNode> pressed = m_pressed;
     m_pressed = nullptr;
     if (target)
         target->dispatchEvent(PointerEvent(PointerEvent::MOUSE_UP, pos));

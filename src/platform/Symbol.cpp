@@ -2,6 +2,7 @@
 
 #include "platform/ArtDrawing.h"
 #include "platform/InputField.h"
+#include "platform/PlatformLogging.h"
 #include "platform/SymbolDefinition.h"
 #include "platform/SymbolLibrary.h"
 #include "platform/TextField.h"
@@ -16,7 +17,7 @@ QStringList& symbolsInTheMaking() {
 }
 
 void logError(const QString& text) {
-    qInfo().noquote() << QStringLiteral("SYMBOL ERROR: ") + text;
+    qCInfo(lcPlatform).noquote() << QStringLiteral("SYMBOL ERROR: ") + text;
 }
 } // namespace
 

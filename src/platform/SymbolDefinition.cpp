@@ -1,5 +1,7 @@
 #include "platform/SymbolDefinition.h"
 
+#include "platform/PlatformLogging.h"
+
 #include <QDebug>
 #include <QDomDocument>
 #include <QFile>
@@ -46,7 +48,7 @@ public:
 
 private:
     void warn(const QString& text) const {
-        qInfo().noquote() << QStringLiteral("SYMBOL ERROR: symbol \"%1\": %2").arg(m_symbol, text);
+        qCInfo(lcPlatform).noquote() << QStringLiteral("SYMBOL ERROR: symbol \"%1\": %2").arg(m_symbol, text);
     }
 
     // Fields and nested symbols only count at the top of the drawing or of a layer.
@@ -242,9 +244,9 @@ std::shared_ptr<const SymbolDefinition> SymbolDefinition::read(const QString& na
         if (part.element.isEmpty())
             continue;
         if (!renderer.elementExists(part.element)) {
-            qInfo().noquote() << QStringLiteral(
-                                     "SYMBOL ERROR: symbol \"%1\": \"%2\" is no element that can be drawn")
-                                     .arg(name, part.element);
+            qCInfo(lcPlatform).noquote()
+                << QStringLiteral("SYMBOL ERROR: symbol \"%1\": \"%2\" is no element that can be drawn")
+                       .arg(name, part.element);
             continue;
         }
         const QRectF bounds =

@@ -1,5 +1,6 @@
 #include "platform/SymbolLibrary.h"
 
+#include "platform/PlatformLogging.h"
 #include "platform/SymbolDefinition.h"
 
 #include <QCoreApplication>
@@ -40,20 +41,21 @@ std::shared_ptr<const SymbolDefinition> SymbolLibrary::definition(const QString&
     if (const auto known = state().definitions.constFind(name); known != state().definitions.cend())
         return *known;
     if (!isValidName(name)) {
-        qInfo().noquote() << QStringLiteral("SYMBOL ERROR: \"%1\" is no symbol name").arg(name);
+        qCInfo(lcPlatform).noquote() << QStringLiteral("SYMBOL ERROR: \"%1\" is no symbol name").arg(name);
         return nullptr;
     }
     const QString path = pathOf(name);
     if (!QFileInfo::exists(path)) {
-        qInfo().noquote() << QStringLiteral("SYMBOL ERROR: no symbol \"%1\" (there is no %2)")
-                                 .arg(name, QDir::toNativeSeparators(path));
+        qCInfo(lcPlatform).noquote() << QStringLiteral("SYMBOL ERROR: no symbol \"%1\" (there is no %2)")
+                                            .arg(name, QDir::toNativeSeparators(path));
         return nullptr;
     }
     QString error;
     auto definition = SymbolDefinition::read(name, path, error);
     if (!definition) {
-        qInfo().noquote() << QStringLiteral("SYMBOL ERROR: symbol \"%1\" cannot be read from %2: %3")
-                                 .arg(name, QDir::toNativeSeparators(path), error);
+        qCInfo(lcPlatform).noquote() << QStringLiteral(
+                                            "SYMBOL ERROR: symbol \"%1\" cannot be read from %2: %3")
+                                            .arg(name, QDir::toNativeSeparators(path), error);
         return nullptr;
     }
     state().definitions.insert(name, definition);

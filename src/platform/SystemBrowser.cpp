@@ -1,5 +1,7 @@
 #include "platform/SystemBrowser.h"
 
+#include "platform/PlatformLogging.h"
+
 #include <QDebug>
 #include <QDesktopServices>
 #include <QStringList>
@@ -18,10 +20,10 @@ bool isOpenable(const QUrl& url) {
 
 bool SystemBrowser::open(const QUrl& url) {
     if (!isOpenable(url)) {
-        qInfo().noquote() << "Not opened, not a web, phone or mail address: " + url.toString();
+        qCInfo(lcPlatform).noquote() << "Not opened, not a web, phone or mail address: " + url.toString();
         return false;
     }
-    qInfo().noquote() << "Opening with the system: " + url.toString();
+    qCInfo(lcPlatform).noquote() << "Opening with the system: " + url.toString();
     const Opener& opener = customOpener();
     return opener ? opener(url) : QDesktopServices::openUrl(url);
 }

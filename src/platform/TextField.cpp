@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -90,14 +91,21 @@ void TextField::rebuild() {
     option.setAlignment(m_format.align);
     option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     m_document->setDefaultTextOption(option);
+    loadContent();
+    layOut();
+}
+
+void TextField::loadContent() {
     if (m_plain)
         m_document->setPlainText(m_plainText);
     else
         m_document->setHtml(HtmlSubset::toRichText(m_html));
-    layOut();
+    m_elided = false;
 }
 
 void TextField::layOut() {
+    if (m_elided)
+        loadContent();
     if (m_wordWrap) {
         m_document->setTextWidth(m_box.width());
     } else {
@@ -118,25 +126,54 @@ void TextField::layOut() {
     contentChanged();
 }
 
-// The text's height, or, when that is more than the most height, the bottom of the last whole line
-// within it (the most height itself when not even the first line fits).
-qreal TextField::fittedHeight() const {
-    const qreal height = textHeight();
-    if (height <= m_maxHeight)
-        return height;
-    qreal bottom = 0;
+// The text's height; when that is more than the most height, the text is cut after the last whole
+// line within it, or, when not even the first line fits, the most height itself.
+qreal TextField::fittedHeight() {
+    if (textHeight() <= m_maxHeight)
+        return textHeight();
+    const int end = endOfLinesWithin(m_maxHeight);
+    if (end < 0)
+        return m_maxHeight;
+    elideAt(end);
+    return textHeight();
+}
+
+// The document position after the last whole line within the height; -1 when there is none.
+int TextField::endOfLinesWithin(qreal height) const {
+    int end = -1;
     const QAbstractTextDocumentLayout* layout = m_document->documentLayout();
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
         const qreal top = layout->blockBoundingRect(block).top();
         const QTextLayout* lines = block.layout();
         for (int i = 0; i < lines->lineCount(); ++i) {
-            const QRectF line = lines->lineAt(i).rect().translated(0, top);
-            if (line.bottom() > m_maxHeight)
-                return bottom > 0 ? bottom : m_maxHeight;
-            bottom = line.bottom();
+            const QTextLine line = lines->lineAt(i);
+            if (line.rect().translated(0, top).bottom() > height)
+                return end;
+            end = block.position() + line.textStart() + line.textLength();
         }
     }
-    return bottom > 0 ? bottom : m_maxHeight;
+    return end;
+}
+
+// Drops the text from end on and puts an ellipsis at the end of the last line, taking characters off
+// that line until the ellipsis fits on it.
+void TextField::elideAt(int end) {
+    QTextCursor cursor(m_document);
+    cursor.setPosition(end);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    int at = cursor.position();
+    while (at > 0 && m_document->characterAt(at - 1).isSpace()) {
+        cursor.deletePreviousChar();
+        --at;
+    }
+    const qreal height = textHeight();
+    cursor.insertText(QString(QChar(0x2026)));
+    while (textHeight() > height && at > 0) {
+        cursor.setPosition(at--);
+        cursor.deletePreviousChar();
+    }
+    m_elided = true;
 }
 
 void TextField::setBox(QSizeF box) {

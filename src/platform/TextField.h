@@ -37,7 +37,8 @@ public:
     // The box, in the field's own units.
     void setFixedWidth(qreal width);
     void setFixedHeight(qreal height);
-    // With automatic size, the box grows no taller than this, and the text below it is cut off.
+    // With automatic size, the box grows no taller than this: the text ends with the last whole line
+    // within it, which then ends in an ellipsis (when not even one line fits, the box is cut).
     void setMaxHeight(qreal height);
     qreal fieldWidth() const { return m_box.width(); }
     qreal fieldHeight() const { return m_box.height(); }
@@ -53,9 +54,12 @@ public:
 
 private:
     void rebuild();
+    void loadContent();
     void layOut();
     void setBox(QSizeF box);
-    qreal fittedHeight() const;
+    qreal fittedHeight();
+    int endOfLinesWithin(qreal height) const;
+    void elideAt(int end);
 
     QTextDocument* m_document;
     QString m_html;
@@ -66,4 +70,6 @@ private:
     bool m_wordWrap = false;
     QSizeF m_box{100, 100};
     qreal m_maxHeight = std::numeric_limits<qreal>::infinity();
+    // The document holds only the part of the text that fits.
+    bool m_elided = false;
 };

@@ -20,6 +20,7 @@
 #include <QNetworkReply>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -49,6 +50,13 @@ class tst_CachedImage : public QObject {
         return m_server.requestCount("GET /wp-content/uploads/" + picture);
     }
     std::unique_ptr<ImageWorkerFixture> m_images;
+
+    qsizetype failedTries() const {
+        const QStringList lines = m_log->lines();
+        return std::count_if(lines.begin(), lines.end(), [](const QString& line) {
+            return line.startsWith("PICTURE NOT RECEIVED: ") || line.startsWith("PICTURE CUT SHORT: ");
+        });
+    }
 
     // Shows s in view and waits for its one completion.
     bool show(CachedImage& view, const QString& s) {
@@ -233,7 +241,10 @@ private slots:
         QVERIFY(m_server.setFault("wp-content/uploads/" + WIDE, fault, 5000));
         CachedImage view;
         QVERIFY(show(view, m_server.uploadUrl(WIDE)));
-        QCOMPARE(uploads(WIDE), CachedImage::TRIES);
+        // Qt itself may send a GET again when a connection closes before the answer's status line: the
+        // server then counts more requests than the view made tries, which each log their cut.
+        const bool dropped = fault == "dropafter";
+        QCOMPARE(dropped ? failedTries() : uploads(WIDE), CachedImage::TRIES);
         QCOMPARE(QSizeF(view.width(), view.height()), FALLBACK_SIZE);
         QVERIFY(m_images->waitUntilIdle());
         QVERIFY(!QFileInfo::exists(m_images->cacheFile(view.cacheKey)));

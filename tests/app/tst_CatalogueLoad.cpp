@@ -117,8 +117,9 @@ private slots:
         const QString store = given.startsWith("store") ? m_server.baseUrl() + given : given;
         const QString commandLine = "http://127.0.0.1:9/from-the-command-line/";
         QVERIFY(m_server.setAppVarsStore(store));
+        startApp();
         G::AWS = commandLine;
-        QVERIFY(startToInterface());
+        QVERIFY(m_app->advanceUntilInterface(CHAIN_MS));
         const QString expected = taken ? store : commandLine;
         QCOMPARE(G::AWS, expected);
         const QRegularExpression onTheStore("^" + QRegularExpression::escape(expected) + "[^/]+$");

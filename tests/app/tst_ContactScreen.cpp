@@ -19,6 +19,7 @@
 #include "utilities/PhpUtility.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -43,8 +44,6 @@ struct Window {
     }
     ~Window() {
         page.reset();
-        GlobalVarContainer::MainStage = nullptr;
-        GlobalVarContainer::PHP_UTIL = nullptr;
         GlobalVarContainer::HEADER_HEIGHT = 0;
     }
 
@@ -113,6 +112,11 @@ class tst_ContactScreen : public QObject {
     Q_OBJECT
     ContentServerFixture server;
     QTemporaryDir folder;
+
+    // Messages the server has been sent, answered or held.
+    int mailsSent() const {
+        return int(server.requestLog().filter(QRegularExpression("^POST /sendmail\\.php\\?")).size());
+    }
 
 private slots:
     void initTestCase() {
@@ -230,7 +234,7 @@ private slots:
         // Everything stays as typed.
         QCOMPARE(ContactScreen::inputOf(window.page->nameField)->text(), form[0]);
         frames(5);
-        QCOMPARE(server.requestCount("POST /sendmail.php"), 0);
+        QCOMPARE(mailsSent(), 0);
     }
 
     // 3 s after it shows, a check's message fades out over 1 s; a new message cancels the pending fade
@@ -417,10 +421,12 @@ private slots:
         ContactScreen* page = window.open();
         QVERIFY(page);
         QVERIFY(server.setFault("sendmail.php", mode));
+        const int sent = mailsSent();
         window.fill(VALID);
         window.tap(page->btnSubmit);
         if (mode == "stall") {
-            QTest::qWait(300);
+            // The time runs out while the server holds the request.
+            QTRY_COMPARE(mailsSent(), sent + 1);
             Ticker::instance().advance(PhpUtility::MAIL_TIMEOUT_S * 1000 - 100);
             frames(1);
             QVERIFY(!window.shows(ContactScreen::ISSUE));
@@ -445,9 +451,10 @@ private slots:
         QVERIFY(window.open());
         const int before = int(server.mails().size());
         QVERIFY(server.setFault("sendmail.php", "stall"));
+        const int sent = mailsSent();
         window.fill(VALID);
         window.tap(window.page->btnSubmit);
-        QTest::qWait(300);
+        QTRY_COMPARE(mailsSent(), sent + 1);
         window.page.reset();
         // Let through, the request is sent again and answered, for a page that is gone.
         QVERIFY(server.clearFaults());

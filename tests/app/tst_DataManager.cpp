@@ -153,6 +153,18 @@ class tst_DataManager : public QObject {
         return heard && saved == 1;
     }
 
+    // Waits for the answer of a delete asked for now. The database answers in the order it was asked, so
+    // by then every request made before has had its answer, if it gets one.
+    bool earlierRequestsAnswered(DataManager& manager) {
+        QObject follower;
+        bool answered = false;
+        manager.addEventListener(ZUVEvent::VIDEO_SAVED, &follower, [&](Event&) { answered = true; });
+        manager.DeleteVideo(-1);
+        const bool heard = QTest::qWaitFor([&] { return answered; });
+        manager.removeEventListener(ZUVEvent::VIDEO_SAVED, &follower);
+        return heard;
+    }
+
     // Stores the row of a download and lays down its two files, as a finished download leaves them.
     bool storeDownload(DataManager& manager, const VideoData& vd) {
         put(LocalFiles::videoFile(vd.FILENAME), "video bytes");
@@ -202,7 +214,7 @@ private slots:
         QCOMPARE(contentOf(storage("ZUV/uid.xml")), uidFileFor(uid));
         QCOMPARE(rowsOf(storage("ZUV/zuv.db"), "SELECT count(*) FROM videos"), QList<QStringList>{{"0"}});
         QVERIFY(!QFile::exists(storage("ZUV/zuv.sql")));
-        QTest::qWait(10);
+        QVERIFY(earlierRequestsAnswered(*manager));
         QCOMPARE(loaded, 1);
     }
 
@@ -253,7 +265,9 @@ private slots:
         }
         const QString damagedUid = GlobalVarContainer::UID;
         put(storage("ZUV/uid.xml"), content);
-        QTest::qWait(2); // the new identifier is a later millisecond
+        // The new identifier is a later millisecond.
+        QVERIFY(
+            QTest::qWaitFor([&] { return QDateTime::currentMSecsSinceEpoch() > damagedUid.toLongLong(); }));
 
         auto second = start();
         QVERIFY(second);
@@ -445,11 +459,9 @@ private slots:
             insert();
         }
         QVERIFY(answered.isEmpty());
-        QTRY_COMPARE(answered.size(), heard.size());
-        if (insertRefused)
-            QTRY_VERIFY(m_log->lines().contains("ZUV Controller Fault refused"));
-        QTest::qWait(10);
+        QVERIFY(earlierRequestsAnswered(*manager));
         QCOMPARE(answered, heard);
+        QCOMPARE(m_log->lines().contains("ZUV Controller Fault refused"), insertRefused);
         QCOMPARE(rowsOf(storage("ZUV/zuv.db"), "SELECT VID FROM videos"),
                  insertRefused ? QList<QStringList>{} : QList<QStringList>{{"2"}});
     }
@@ -461,8 +473,8 @@ private slots:
         int saved = 0;
         manager->addEventListener(ZUVEvent::VIDEO_SAVED, this, [&](Event&) { ++saved; });
         manager->SaveNewVideo(downloadRecord(1));
-        QTRY_VERIFY(m_log->lines().contains("ZUV Controller Fault no such table: videos"));
-        QTest::qWait(10);
+        QVERIFY(earlierRequestsAnswered(*manager));
+        QVERIFY(m_log->lines().contains("ZUV Controller Fault no such table: videos"));
         QCOMPARE(saved, 0);
     }
 

@@ -219,14 +219,10 @@ private slots:
 
     void cleanup() {
         server.clearFaults();
-        GlobalVarContainer::DATAMANAGER = nullptr;
         data.reset();
     }
 
-    void cleanupTestCase() {
-        GlobalVarContainer::MainBase = nullptr;
-        delete main;
-    }
+    void cleanupTestCase() { delete main; }
 
     void downloadsInOrderEachFileWithItsOwnBytes() {
         DownloadQueue queue;

@@ -17,7 +17,10 @@
 #include "screens/DownloadsScreen.h"
 #include "screens/DownloadsTile.h"
 #include "screens/VideoScreen.h"
+#include "utilities/CachedImage.h"
 #include "utilities/DataManager.h"
+#include "utilities/LoadedImage.h"
+#include "utilities/KineticScroller.h"
 #include "utilities/LocalFiles.h"
 #include "utilities/VideoDeletion.h"
 
@@ -27,6 +30,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <unistd.h>
 
 using G = GlobalVarContainer;
@@ -69,6 +73,15 @@ bool makeUndeletable(const QString& file, bool on) {
                                      on ? QFile::ReadOwner | QFile::ExeOwner
                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return QProcess::execute("chattr", {on ? "+i" : "-i", file}) == 0;
+}
+// A tile's picture is asked for first and put in its tile once it has come, one after another: a picture
+// that no tile holds is on its way, and a tile will follow it.
+bool pictureOnItsWay(const DownloadsScreen* list) {
+    const auto pictures = list->findChildren<DisplayNode*>();
+    return std::any_of(pictures.begin(), pictures.end(), [](const DisplayNode* picture) {
+        return (qobject_cast<const CachedImage*>(picture) || qobject_cast<const LoadedImage*>(picture)) &&
+               picture->parentNode() == nullptr;
+    });
 }
 } // namespace
 
@@ -150,8 +163,8 @@ class tst_DownloadsScreen : public QObject {
         home->stage()->pointerRelease(centreOf(node));
     }
     // A press on the node, a drag of 10 px up over a few frames and the release there.
-    void dragFrom(DisplayNode* node) {
-        const QPointF start = centreOf(node);
+    void dragFrom(DisplayNode* node) { dragFrom(centreOf(node)); }
+    void dragFrom(QPointF start) {
         home->stage()->pointerPress(start);
         for (int step = 1; step <= 5; ++step) {
             home->stage()->pointerMove(start - QPointF(0, 2 * step));
@@ -508,6 +521,29 @@ private slots:
             QVERIFY(dialogShown());
     }
 
+    // The cover and the dialog take the presses that land on them: the list beneath neither moves nor
+    // answers.
+    void theDialogAndItsCoverHoldTheListStill() {
+        QVERIFY(store({{1, 12}, {2, 45}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}, {8, 7}}));
+        DownloadsScreen* list = open(true);
+        QVERIFY(loaded(list));
+        tap(list->btnDelete);
+        tap(list->thumbArray.at(1));
+        ticker.advance(600);
+        DisplayNode* coveredTile = list->thumbArray.at(4);
+        QVERIFY(list->cover->containsNode(home->stage()->hitTarget(centreOf(coveredTile))));
+        for (DisplayNode* pressed :
+             {static_cast<DisplayNode*>(coveredTile), list->mssgBox->child("desc_Txt")}) {
+            dragFrom(pressed);
+            ticker.advance(1000);
+            QCOMPARE(list->contentHolder->y(), 0.0);
+            QVERIFY(!list->scroller->IS_DRAGGING());
+        }
+        tap(coveredTile);
+        QVERIFY(dialogShown());
+        QCOMPARE(list->SELECTED_DATA, G::DOWNLOADS_ARRAY.at(1));
+    }
+
     // The video screen has changed LIKED_VIDEOS by the time the switcher calls OnRecompose.
     void theLikedListFollowsLikesAndUnlikes() {
         G::LIKED_VIDEOS = {HomeFixture::record(1, "2024/05/thumb-wide-01.jpg"),
@@ -520,8 +556,7 @@ private slots:
         list->OnRecompose(3);
         list->OnRecompose(3);
         QVERIFY(HomeFixture::waitFor([list] { return list->thumbArray.size() == 3; }));
-        QTest::qWait(100);
-        QCOMPARE(list->thumbArray.size(), 3);
+        QVERIFY(!pictureOnItsWay(list));
         QCOMPARE(list->thumbArray.at(2)->data, liked);
         QCOMPARE(list->thumbArray.at(2)->pos(), QPointF(0, 100 + 0.49 * 540 * 9 / 16 + 60));
         tap(list->thumbArray.at(2));
@@ -539,7 +574,7 @@ private slots:
         list->OnRecompose(4);
         G::LIKED_VIDEOS.removeLast();
         list->OnRecompose(4);
-        QTest::qWait(200);
+        QVERIFY(!pictureOnItsWay(list));
         QCOMPARE(list->thumbArray.size(), 2);
     }
 
@@ -549,8 +584,9 @@ private slots:
         QVERIFY(loaded(list));
         G::LIKED_VIDEOS << HomeFixture::record(2, "2024/05/thumb-wide-02.jpg");
         list->OnRecompose(2);
+        QVERIFY(pictureOnItsWay(list));
         list->onDispose();
-        QTest::qWait(200);
+        QVERIFY(!pictureOnItsWay(list));
         QVERIFY(list->thumbArray.isEmpty());
         QCOMPARE(list->contentHolder->findChildren<DownloadsTile*>().size(), 0);
 
@@ -558,7 +594,7 @@ private slots:
         ui()->onNetDisabled();
         DownloadsScreen* second = open(false);
         second->onDispose();
-        QTest::qWait(200);
+        QVERIFY(!pictureOnItsWay(second));
         QVERIFY(!second->isLoaded() && second->thumbArray.isEmpty());
     }
 };

@@ -9,6 +9,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/TextField.h"
 #include "platform/Ticker.h"
+#include "utilities/DataManager.h"
 
 #include <QTest>
 #include <cmath>
@@ -29,8 +30,6 @@ class tst_Main : public QObject {
     App startApp(const QString& runtime, QSize size) {
         SystemInfo::setRuntimeVersion(runtime);
         GlobalVarContainer::OS_TYPE = "DESKTOP";
-        GlobalVarContainer::MainBase = nullptr;
-        GlobalVarContainer::DATAMANAGER = nullptr;
         App app;
         app.stage = std::make_unique<Stage>(QSize(1, 1));
         app.main = new Main(app.stage.get());
@@ -102,7 +101,7 @@ private slots:
     void desktopStoresEveryResizeAndInitsOnce() {
         App app = startApp("DESKTOP 6.4", {540, 960});
         QCOMPARE(GlobalVarContainer::MainBase, app.main);
-        auto* dataManager = GlobalVarContainer::DATAMANAGER;
+        DataManager* dataManager = GlobalVarContainer::DATAMANAGER;
         app.stage->resize({600, 800});
         QCOMPARE(GlobalVarContainer::ScreenW, 600.0);
         QCOMPARE(GlobalVarContainer::DEVICE_HEIGHT, 800.0);

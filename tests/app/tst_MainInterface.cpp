@@ -26,6 +26,7 @@
 #include "screens/HomeScreen.h"
 #include "screens/TaxonomyScreen.h"
 #include "screens/VideoScreen.h"
+#include "utilities/CachedImage.h"
 #include "utilities/ConnectionMonitor.h"
 #include "utilities/DownloadQueue.h"
 #include "utilities/SimpleStageVideo.h"
@@ -300,8 +301,6 @@ private slots:
     }
 
     void cleanup() {
-        G::MAIN_INTERFACE = nullptr;
-        G::MainBase = nullptr;
         mi = nullptr;
         stage.reset();
     }
@@ -312,9 +311,8 @@ private slots:
         QVERIFY(queue);
         delete mi;
         mi = nullptr;
-        G::MAIN_INTERFACE = nullptr;
         QVERIFY(queue.isNull());
-        QCOMPARE(G::DOWNLOAD_QUEUE, nullptr);
+        QVERIFY(G::DOWNLOAD_QUEUE.isNull());
     }
 
     void constructionLaysOutTheHeaderAndTheFirstScreen_data() {
@@ -876,11 +874,12 @@ private slots:
         screen->dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_UNLIKED));
         QCOMPARE(titles(), (QStringList{"a", "b"}));
 
-        // A like on a video from the downloads list leaves that list alone.
+        // A like on a video from the downloads list leaves that list alone: the list would ask for a new
+        // tile's picture as it hears of the like.
         runAll({"downloads", "listvid c"});
         G::LIKED_VIDEOS << named("c");
         mi->vidScreen->dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_UNLIKED));
-        QTest::qWait(50);
+        QVERIFY(mi->downloadsScreen->findChildren<CachedImage*>().isEmpty());
         QVERIFY(mi->downloadsScreen->thumbArray.isEmpty());
         QVERIFY(mi->downloadsScreen->videos == &G::DOWNLOADS_ARRAY);
     }

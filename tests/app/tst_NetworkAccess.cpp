@@ -91,9 +91,13 @@ private slots:
         QVERIFY(m_server.setFault("likehelper.php", "stall"));
         QNetworkReply* reply =
             NetworkAccess::postForm(QUrl(m_server.baseUrl() + "likehelper.php"), "ui=getlikes");
+        // The body sent is the last the reply hears of: the stall is counted from there.
+        bool sent = false;
+        connect(reply, &QNetworkReply::uploadProgress, this,
+                [&sent](qint64 bytes, qint64 total) { sent = total > 0 && bytes == total; });
+        QTRY_VERIFY(sent);
         QTRY_COMPARE(m_server.requestLog().size(), 1);
         Ticker::instance().advance(NetworkAccess::STALL_MS - 1);
-        QTest::qWait(50);
         QVERIFY(!reply->isFinished());
         Ticker::instance().advance(1);
         QVERIFY(reply->isFinished());

@@ -2,6 +2,7 @@
 #include "ContentServerFixture.h"
 #include "LogCapture.h"
 #include "PlayerFixture.h"
+#include "RunLoop.h"
 
 #include "platform/Ticker.h"
 #include "platform/VideoNode.h"
@@ -10,34 +11,16 @@
 #include "platform/VideoStream.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 
 namespace {
-constexpr int LIMIT_MS = 15000;
+using RunLoop::runUntil;
 
 Ticker& ticker() {
     return Ticker::instance();
-}
-
-// Runs the event loop, with the virtual clock following the real one, until done() holds.
-bool runUntil(const std::function<bool()>& done, int limitMs = LIMIT_MS) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QTest::qWait(5);
-        const qint64 now = clock.elapsed();
-        ticker().advance(double(now - last));
-        last = now;
-    }
-    return true;
 }
 
 QPointF centreOf(DisplayNode* node) {

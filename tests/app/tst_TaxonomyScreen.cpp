@@ -15,7 +15,10 @@
 #include "utilities/CachedImage.h"
 #include "utilities/KineticScroller.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QTest>
+#include <cmath>
 
 namespace {
 const QString PICTURE = "2024/05/thumb-small-01.jpg";
@@ -31,6 +34,20 @@ TaxonomyPtr taxonomy(const QString& type, int videos, double id = 3, const QStri
     for (int i = 0; i < videos; ++i)
         t->VIDEOS << HomeFixture::record(1000 + i, PICTURE, id, id, QString("Video %1").arg(i));
     return t;
+}
+
+// Where the window shows anything but the white page across the band a node stands in.
+QRectF inkAcross(const DisplayNode* node) {
+    const QImage shot = node->stage()->view()->grab().toImage();
+    const QRectF band = node->mapRectToScene(node->contentBounds());
+    int left = shot.width(), right = -1;
+    for (int y = int(band.top()); y < int(band.bottom()); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 200) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return QRectF(left, band.top(), right + 1 - left, band.height());
 }
 
 QString statusOf(const TaxonomyScreen* screen) {
@@ -140,8 +157,11 @@ private slots:
         QVERIFY(m_screen->grid == nullptr && m_screen->pageHolder == nullptr);
         drag(m_screen->statusLine, -300, 10);
         QCOMPARE(m_screen->content->y(), 0.0);
-        // "Screen Loaded" went during construction, before anyone could hear it; it comes no more.
-        QTest::qWait(50);
+        // No picture is asked for, so nothing is on its way. "Screen Loaded" went during construction,
+        // before anyone could hear it; it comes no more.
+        QVERIFY(m_screen->findChildren<CachedImage*>().isEmpty());
+        QCoreApplication::processEvents();
+        Ticker::instance().advance(1000);
         QCOMPARE(m_loaded, 0);
         QCOMPARE(pictureRequests(), 0);
     }
@@ -280,7 +300,9 @@ private slots:
         QCOMPARE(art->currentFrame(), frame);
         QCOMPARE(art->scaleX(), GlobalVarContainer::SEG_HEIGHT);
         QCOMPARE(art->width(), W / 2);
-        QCOMPARE(art->pos(), QPointF(W / 4, 40 * U));
+        QCOMPARE(art->y(), 40 * U);
+        const QRectF drawn = inkAcross(art);
+        QVERIFY2(std::abs(drawn.center().x() - W / 2) <= 2, qPrintable(QString::number(drawn.center().x())));
         const double below = art->y() + art->height() + 40 * U;
         Symbol* status = m_screen->statusLine;
         QCOMPARE(status->x() + status->width() / 2, W / 2);

@@ -28,10 +28,7 @@ struct Window {
         GlobalVarContainer::ScreenH = size.height();
         GlobalVarContainer::MainStage = &stage;
     }
-    ~Window() {
-        page.reset();
-        GlobalVarContainer::MainStage = nullptr;
-    }
+    ~Window() { page.reset(); }
 
     // A new page on the window; waits for its text when it is to come.
     TermsScreen* open(bool waitForText = true) {

@@ -1,6 +1,7 @@
 #include "utilities/VideoDatabase.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -61,7 +62,12 @@ private slots:
             VideoDatabase database;
             database.open(m_dir.filePath("gone.db"), [&](const QSqlError&) { answered = true; });
         }
-        QTest::qWait(10);
+        // Its thread has ended, so an answer would already be posted, and be handled before this call.
+        bool caughtUp = false;
+        QObject marker;
+        QMetaObject::invokeMethod(
+            &marker, [&caughtUp] { caughtUp = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(caughtUp);
         QVERIFY(!answered);
     }
 };

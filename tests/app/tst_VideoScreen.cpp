@@ -185,7 +185,6 @@ private slots:
         if (page)
             close();
         delete ui;
-        delete G::DOWNLOAD_QUEUE;
         delete G::PHP_UTIL;
         delete G::NET_MONITOR;
         data.reset();

@@ -161,8 +161,8 @@ private slots:
         QVERIFY(gridField->htmlText().startsWith("<font size='30px' color='#ffffff'>"));
     }
 
-    // Titles come from the server: only a bounded length of one is laid out, ending in an ellipsis, and
-    // none makes its tile taller than a grid row leaves for it.
+    // Titles come from the server: only a bounded length of one is laid out, and only the lines that
+    // fit above the next grid row are shown, the last ending in an ellipsis when there is more.
     void hostileTitlesStayInTheirSpace_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("cut");
@@ -170,6 +170,10 @@ private slots:
         QTest::newRow("one word of 200,000 characters") << QString(200000, u'x') << true;
         QTest::newRow("2000px font") << "<font size='2000px'>Huge</font>" << false;
         QTest::newRow("many line breaks") << QString("a<br/>").repeated(5000) << true;
+        QTest::newRow("three lines and more")
+            << QString("A walk along the river from the old mill to the harbour "
+                       "lights on the longest evening of the year, with music")
+            << true;
         QTest::newRow("short") << "Rock &amp; Roll" << false;
     }
     void hostileTitlesStayInTheirSpace() {

@@ -5,6 +5,7 @@
 #include "Header.h"
 #include "Main.h"
 #include "MainInterface.h"
+#include "RunLoop.h"
 #include "SideMenu.h"
 #include "ZuvApplication.h"
 #include "platform/InputField.h"
@@ -21,8 +22,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
-using EndToEnd::runFor;
 using EndToEnd::saveScreenshot;
+using RunLoop::runFor;
 
 // The whole app against the sample content server: from the side menu, a message sent from the contact
 // page reaches the server, and the terms are read to their end.

@@ -6,6 +6,7 @@
 #include "Header.h"
 #include "Main.h"
 #include "MainInterface.h"
+#include "RunLoop.h"
 #include "SegmentsSection.h"
 #include "TestPaths.h"
 #include "VideoTile.h"
@@ -28,9 +29,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
-using EndToEnd::runFor;
-using EndToEnd::runUntil;
 using EndToEnd::saveScreenshot;
+using RunLoop::runFor;
+using RunLoop::runUntil;
 
 // Starts the whole app against the sample content server, walks its roads and saves screenshots of
 // the screens under the build folder (e2e-screens/).

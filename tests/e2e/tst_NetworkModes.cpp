@@ -4,6 +4,7 @@
 #include "Header.h"
 #include "Main.h"
 #include "MainInterface.h"
+#include "RunLoop.h"
 #include "TestPaths.h"
 #include "ZuvApplication.h"
 #include "platform/Stage.h"
@@ -18,8 +19,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
-using EndToEnd::runFor;
 using EndToEnd::saveScreenshot;
+using RunLoop::runFor;
 
 // The whole app against the sample content server: the interface with its header comes up over the
 // launch picture, and switching the server's probe off and on again moves it between its modes.
@@ -29,16 +30,6 @@ class tst_NetworkModes : public QObject {
     Ticker& ticker = Ticker::instance();
     ContentServerFixture server;
     QTemporaryDir root;
-
-    // Moves on frame by frame, giving the probe's answers a moment of real time each frame, until done()
-    // holds or maxMs has passed; returns whether it holds.
-    bool runUntil(const std::function<bool()>& done, double maxMs) {
-        for (double spent = 0; !done() && spent < maxMs; spent += Ticker::FRAME_MS) {
-            QTest::qWait(1);
-            ticker.advanceFrames(1);
-        }
-        return done();
-    }
 
 private slots:
     void initTestCase() {
@@ -69,7 +60,7 @@ private slots:
 
         // The probe is asked every 10 s; a loss is passed on after 5 s.
         QVERIFY(server.setProbe(false));
-        QVERIFY(runUntil([] { return !GlobalVarContainer::NET_MONITOR->GetStatus(); }, 10500));
+        QVERIFY(runFor(10500, [] { return !GlobalVarContainer::NET_MONITOR->GetStatus(); }));
         runFor(4800);
         QVERIFY(!mi->isOffline());
         runFor(400);
@@ -81,7 +72,7 @@ private slots:
 
         // A recovery is passed on at once; with the catalogue loaded the same interface goes home.
         QVERIFY(server.setProbe(true));
-        QVERIFY(runUntil([mi] { return !mi->isOffline(); }, 10500));
+        QVERIFY(runFor(10500, [mi] { return !mi->isOffline(); }));
         QCOMPARE(GlobalVarContainer::MAIN_INTERFACE, mi);
         QCOMPARE(mi->home, home);
         QVERIFY(mi->CURR_SCREEN == home && mi->header->btn_search->isVisible());

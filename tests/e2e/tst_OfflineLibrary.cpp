@@ -6,6 +6,7 @@
 #include "Header.h"
 #include "Main.h"
 #include "MainInterface.h"
+#include "RunLoop.h"
 #include "ZuvApplication.h"
 #include "platform/Stage.h"
 #include "platform/Symbol.h"
@@ -26,6 +27,8 @@
 #include <QTest>
 #include <functional>
 using EndToEnd::saveScreenshot;
+using RunLoop::runFor;
+using RunLoop::runUntil;
 using G = GlobalVarContainer;
 
 namespace {
@@ -59,16 +62,6 @@ class tst_OfflineLibrary : public QObject {
         return app;
     }
 
-    // Moves on frame by frame, giving answers a moment of real time each frame, until done() holds or
-    // maxMs of virtual time have passed.
-    bool runUntil(const std::function<bool()>& done, double maxMs = 30000) {
-        for (double spent = 0; !done() && spent < maxMs; spent += Ticker::FRAME_MS) {
-            QTest::qWait(1);
-            ticker.advanceFrames(1);
-        }
-        return done();
-    }
-
     static void tap(Stage* stage, DisplayNode* node) {
         const QPointF at = node->mapToScene(node->contentBounds().center());
         stage->pointerPress(at);
@@ -80,9 +73,7 @@ class tst_OfflineLibrary : public QObject {
         return runUntil([] { return list() && list()->isLoaded(); });
     }
     // The slides and fades of the screen come to their end.
-    void settle() {
-        runUntil([] { return false; }, 1200);
-    }
+    static void settle() { runFor(1200); }
 
     // Opens a video from the home screen's trending row and waits until it has loaded.
     VideoScreen* openTrending(Stage* stage, int index) {
@@ -128,8 +119,8 @@ private slots:
                     liked = page->VD;
                 }
                 // The download notice lies over the header until it has faded.
-                QVERIFY(
-                    runUntil([&app] { return app->main()->downloadMessenger()->parentNode() == nullptr; }));
+                QVERIFY(runFor(10000,
+                               [&app] { return app->main()->downloadMessenger()->parentNode() == nullptr; }));
                 tap(stage, ui()->header->btnBack);
             }
             const VideoDataPtr first = stored.at(0);
@@ -143,7 +134,7 @@ private slots:
 
             // The server goes: after the probe's next poll and 5 s more, only the stored videos are left.
             server.stop();
-            QVERIFY(runUntil([] { return ui()->isOffline(); }));
+            QVERIFY(runFor(20000, [] { return ui()->isOffline(); }));
             QVERIFY(ui()->CURR_SCREEN == list() && !ui()->header->btnBack->isVisible());
             QVERIFY(listLoaded());
             QCOMPARE(list()->thumbArray.size(), 2);
@@ -179,7 +170,7 @@ private slots:
 
             // The server comes back where it was: the home screen returns, and the liked video is listed.
             QVERIFY(server.restart());
-            QVERIFY(runUntil([] { return !ui()->isOffline(); }));
+            QVERIFY(runFor(20000, [] { return !ui()->isOffline(); }));
             QVERIFY(ui()->CURR_SCREEN == ui()->home);
             tap(stage, ui()->header->btn_likes);
             QVERIFY(list() && !list()->IS_DOWNLOADS);

@@ -5,6 +5,7 @@
 #include "Header.h"
 #include "Main.h"
 #include "MainInterface.h"
+#include "RunLoop.h"
 #include "SearchBar.h"
 #include "SideMenu.h"
 #include "ZuvApplication.h"
@@ -23,9 +24,9 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
-using EndToEnd::runFor;
-using EndToEnd::runUntil;
 using EndToEnd::saveScreenshot;
+using RunLoop::runFor;
+using RunLoop::runUntil;
 
 // The whole app against the sample content server: a query typed into the search overlay opens a
 // found video, and the side menu opens a category and goes home again. Screenshots of both overlays, at

@@ -110,6 +110,29 @@ private slots:
         QCOMPARE(log, QStringList({"root phase 3 target 1"}));
     }
 
+    // A listener of the target destroys the target and its container: neither is reached again, and
+    // the sources beyond them still hear the notification, with no target left to name.
+    void aListenerMayDestroyTheSourcesOnTheWay() {
+        Node root;
+        auto* parent = new Node;
+        auto* child = new Node;
+        parent->parent = &root;
+        child->parent = parent;
+        QStringList log;
+        child->addEventListener("T", &log, [&](Event&) {
+            log << "child";
+            delete child;
+            delete parent;
+        });
+        child->addEventListener("T", &root, [&](Event&) { log << "child again"; });
+        parent->addEventListener("T", &log, [&](Event&) { log << "parent"; });
+        root.addEventListener("T", &log, [&](Event& e) {
+            log << QString("root, target %1").arg(e.target() ? "left" : "gone");
+        });
+        child->dispatchEvent(Event("T", true));
+        QCOMPARE(log, QStringList({"child", "root, target gone"}));
+    }
+
     void textFormNamesTypeAndFlags() {
         Event e("Config Loaded", true, false);
         QCOMPARE(e.toString(),

@@ -76,6 +76,48 @@ private slots:
         QCOMPARE(log, QStringList({"stage up", "click", "stage up"}));
     }
 
+    // A tap may tear down the screen it lands on: the nodes it passed through are not reached again,
+    // a release that destroys its target makes no tap, and a pointer leaving a node may destroy the
+    // one it moves onto.
+    void listenersMayDestroyTheNodesTheyHear() {
+        Stage stage({400, 300});
+        QStringList log;
+        stage.root()->addEventListener(PointerEvent::CLICK, &log, [&](Event& e) {
+            log << QString("root heard the tap, target %1").arg(e.target() ? "left" : "gone");
+        });
+        auto* screen = new DisplayNode(stage.root());
+        auto* tile = new RectNode(100, 100, Qt::red, screen);
+        tile->addEventListener(PointerEvent::CLICK, &log, [&](Event&) {
+            log << "tile";
+            delete screen;
+        });
+        screen->addEventListener(PointerEvent::CLICK, &log, [&](Event&) { log << "screen"; });
+        stage.pointerPress({50, 50});
+        stage.pointerRelease({50, 50});
+        QCOMPARE(log, QStringList({"tile", "root heard the tap, target gone"}));
+
+        log.clear();
+        screen = new DisplayNode(stage.root());
+        tile = new RectNode(100, 100, Qt::red, screen);
+        tile->addEventListener(PointerEvent::MOUSE_UP, &log, [&](Event&) { delete screen; });
+        stage.pointerPress({50, 50});
+        stage.pointerRelease({50, 50});
+        QVERIFY(log.isEmpty());
+
+        auto* left = new RectNode(100, 100, Qt::red, stage.root());
+        auto* right = new RectNode(100, 100, Qt::blue, stage.root());
+        right->setX(200);
+        left->addEventListener(PointerEvent::MOUSE_OUT, &log, [&](Event&) {
+            log << "out";
+            delete right;
+        });
+        right->addEventListener(PointerEvent::MOUSE_MOVE, &log, [&](Event&) { log << "moved onto right"; });
+        stage.pointerMove({50, 50});
+        stage.pointerMove({250, 50});
+        QCOMPARE(log, QStringList{"out"});
+        QVERIFY(!stage.hitTarget({250, 50}));
+    }
+
     void anOrientationChangeIsToldWithTheNewOrientation() {
         Stage stage({300, 200});
         QCOMPARE(stage.deviceOrientation(), Stage::Orientation::Default);

@@ -175,7 +175,8 @@ private slots:
         QCOMPARE(HtmlSubset::truncated(html, characters), result);
     }
 
-    // A box with a most height ends at the last whole line within it, and draws nothing below.
+    // A box with a most height ends at the last whole line within it, which ends in an ellipsis, and
+    // draws nothing below.
     void mostHeightCutsAtAWholeLine() {
         Stage stage(QSize(200, 200));
         auto* field = new TextField(stage.root());
@@ -186,17 +187,24 @@ private slots:
         field->setText("one");
         const qreal line = field->textHeight();
         field->setMaxHeight(2.5 * line);
-        field->setText("a few words that will not fit on one line of one hundred and twenty units");
-        QVERIFY(field->textHeight() > 3 * line);
+        const QString words = "a few words that will not fit on one line of one hundred and twenty units";
+        field->setText(words);
         QVERIFY(qAbs(field->fieldHeight() - 2 * line) < 1);
+        QVERIFY(qAbs(field->textHeight() - 2 * line) < 1);
+        const QString shown = field->text();
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && words.startsWith(shown.chopped(1)), qPrintable(shown));
+        QVERIFY(shown.size() > 10);
+        QCOMPARE(field->htmlText(), HtmlSubset::fromPlainText(words));
         const QImage image = renderStage(stage, {200, 200});
         QCOMPARE(countPixels(image.copy(0, qCeil(field->fieldHeight()), 200, 100), Qt::black), 0);
         QVERIFY(countPixels(image.copy(0, 0, 200, qFloor(field->fieldHeight())), Qt::black) > 0);
         // Not even the first line fits: the box is the most height.
         field->setMaxHeight(line / 2);
         QCOMPARE(field->fieldHeight(), line / 2);
-        // A short text keeps its own height.
+        // Room again: the whole text is back.
         field->setMaxHeight(10 * line);
+        QCOMPARE(field->text(), words);
+        // A short text keeps its own height.
         field->setText("one");
         QCOMPARE(field->fieldHeight(), line);
     }

@@ -34,7 +34,6 @@ HomeFixture::~HomeFixture() {
     delete m_ui;
     delete GlobalVarContainer::PHP_UTIL;
     resetGlobalState();
-    GlobalVarContainer::HEADER_HEIGHT = 0;
     m_stage.reset();
     FileRoots::setCacheFolder({});
 }

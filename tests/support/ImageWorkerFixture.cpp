@@ -21,7 +21,6 @@ ImageWorkerFixture::ImageWorkerFixture() : m_stage(std::make_unique<Stage>(QSize
 }
 
 ImageWorkerFixture::~ImageWorkerFixture() {
-    GlobalVarContainer::MainBase = nullptr;
     delete m_main;
     m_stage.reset();
     FileRoots::setCacheFolder({});

@@ -39,9 +39,7 @@ OverlayFixture::OverlayFixture(int width, int height)
 OverlayFixture::~OverlayFixture() {
     delete m_ui;
     delete m_main;
-    delete GlobalVarContainer::DOWNLOAD_QUEUE;
     resetGlobalState();
-    GlobalVarContainer::HEADER_HEIGHT = 0;
     m_stage.reset();
 }
 

@@ -32,10 +32,10 @@ StartedApp::StartedApp(const QString& runtime, const QString& path, const QStrin
     Ticker::instance().useVirtualTime();
     SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
     Settings::setCurrent(Settings::load({"zuv", "--path", path, "--probe", probe}, QProcessEnvironment()));
+    resetGlobalState();
     GlobalVarContainer::PATH = path;
     FileRoots::placeUnder(root);
     SystemInfo::setRuntimeVersion(runtime);
-    resetGlobalState();
 
     m_stage = std::make_unique<Stage>(QSize(1, 1));
     m_main = new Main(m_stage.get());

@@ -1,5 +1,6 @@
 #include "screens/ContactScreen.h"
 
+#include "AppLogging.h"
 #include "GlobalVarContainer.h"
 #include "ZUVEvent.h"
 #include "platform/DisplayEvent.h"
@@ -404,7 +405,7 @@ void ContactScreen::stopWaitingForAnswer() {
 void ContactScreen::onEmailSent(Event&) {
     const bool sent = m_client && XmlParser::data(m_client->myXML).text() == QLatin1String("success");
     stopWaitingForAnswer();
-    qInfo().noquote() << (sent ? "EMAIL SENT" : "EMAIL NOT SENT");
+    qCInfo(lcClient).noquote() << (sent ? "EMAIL SENT" : "EMAIL NOT SENT");
     showMessage(sent ? THANK_YOU : ISSUE, false);
 }
 
@@ -412,7 +413,7 @@ void ContactScreen::onEmailSent(Event&) {
 // form can be sent again.
 void ContactScreen::onEmailFailed() {
     stopWaitingForAnswer();
-    qInfo().noquote() << "EMAIL FAILED";
+    qCInfo(lcClient).noquote() << "EMAIL FAILED";
     showMessage(ISSUE, false);
     setSubmitActive(true);
 }

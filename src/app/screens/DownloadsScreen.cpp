@@ -182,6 +182,8 @@ void DownloadsScreen::buildDialog() {
         mssgBox->child(button)->setHandCursor(true);
         mssgBox->child(button)->setMouseChildren(false);
     }
+    for (DisplayNode* layer : {static_cast<DisplayNode*>(cover), static_cast<DisplayNode*>(mssgBox)})
+        layer->addEventListener(PointerEvent::MOUSE_DOWN, this, &DownloadsScreen::onCoverPress);
     failNotice->setMouseEnabled(false);
     failNotice->setMouseChildren(false);
     failNotice->textField(LABEL_FIELD)->setHtmlText(QStringLiteral("The video could not be deleted"));
@@ -338,6 +340,11 @@ void DownloadsScreen::setDialogButtons(bool answering) {
         cancel->removeEventListener(PointerEvent::CLICK, this, &DownloadsScreen::onCancelDelete);
         confirm->removeEventListener(PointerEvent::CLICK, this, &DownloadsScreen::onConfirmDeleteVideo);
     }
+}
+
+// The list under the dialog stays still: a press on the cover or the dialog goes no further.
+void DownloadsScreen::onCoverPress(Event& e) {
+    e.stopPropagation();
 }
 
 void DownloadsScreen::onCancelDelete(Event&) {

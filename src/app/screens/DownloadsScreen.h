@@ -93,6 +93,7 @@ private:
     void onCancelDelete(Event& e);
     void onConfirmDeleteVideo(Event& e);
     void setDialogButtons(bool answering);
+    void onCoverPress(Event& e);
     void onDeletionEnded(VideoDeletion::Outcome outcome);
     void followEarlierDeletions();
     void onEarlierDeletionEnded();

@@ -1,5 +1,6 @@
 #include "screens/HomeScreen.h"
 
+#include "AppLogging.h"
 #include "CategoriesSection.h"
 #include "GlobalVarContainer.h"
 #include "MainInterface.h"
@@ -40,7 +41,7 @@ Symbol* whiteBack(DisplayNode* parent, double width, double height) {
 HomeScreen::HomeScreen()
     : m_width(GlobalVarContainer::ScreenW), m_height(GlobalVarContainer::ScreenH),
       m_unit(GlobalVarContainer::ScreenW / DESIGN_WIDTH) {
-    qInfo().noquote() << "LOADING HERO";
+    qCInfo(lcSwitcher).noquote() << "LOADING HERO";
     fixedBack = whiteBack(this, m_width, m_height);
     contentHolder = new DisplayNode(this);
     bBack = whiteBack(contentHolder, m_width, m_height);
@@ -109,7 +110,7 @@ double HomeScreen::bottomOf(const DisplayNode* node) {
 
 void HomeScreen::onHeroLoaded(Event&) {
     hero->removeEventListener(ZUVEvent::SLIDER_LOADED, this, &HomeScreen::onHeroLoaded);
-    qInfo().noquote() << "HERO LOADED";
+    qCInfo(lcSwitcher).noquote() << "HERO LOADED";
     contentHolder->addChild(hero);
     trendBack->setY(heroBottom());
     placeTitle(trendTitle, heroBottom() + TREND_TITLE_GAP * m_unit);
@@ -123,8 +124,8 @@ void HomeScreen::onHeroLoaded(Event&) {
 void HomeScreen::onTrendingLoaded(Event&) {
     PhpUtility* client = GlobalVarContainer::PHP_UTIL;
     client->removeEventListener(PhpUtilityEvent::PXML_UPDATED, this, &HomeScreen::onTrendingLoaded);
-    qInfo().noquote() << "******************************************";
-    qInfo().noquote() << "LOADING TREND SLIDER";
+    qCInfo(lcSwitcher).noquote() << "******************************************";
+    qCInfo(lcSwitcher).noquote() << "LOADING TREND SLIDER";
     const QDomElement data = XmlParser::data(client->myXML);
     for (auto item = data.firstChildElement(QStringLiteral("item")); !item.isNull();
          item = item.nextSiblingElement(QStringLiteral("item"))) {
@@ -144,7 +145,7 @@ void HomeScreen::onTrendingLoaded(Event&) {
 
 void HomeScreen::onTrendVideoLoaded(Event&) {
     trendSlider->removeEventListener(ZUVEvent::VIDEO_LOADED, this, &HomeScreen::onTrendVideoLoaded);
-    qInfo().noquote() << "TREND VIDEO LOADED";
+    qCInfo(lcSwitcher).noquote() << "TREND VIDEO LOADED";
     place(trendSlider, 0, bottomOf(trendTitle) + TREND_SLIDER_GAP * m_unit);
     fadeIn(trendSlider);
     trendBack->setVisible(true);
@@ -224,7 +225,7 @@ void HomeScreen::onPress(PointerEvent&) {
         return;
     if (CONTENT_LOADING)
         stretchBack();
-    qInfo().noquote() << "STARTING HOME DRAG";
+    qCInfo(lcSwitcher).noquote() << "STARTING HOME DRAG";
 }
 
 void HomeScreen::onAddedToStage(Event&) {

@@ -47,6 +47,17 @@ void takeNoPointer(DisplayNode* node) {
     node->setMouseChildren(false);
 }
 
+// What the drawn segment title covers, in the art's own units: the invisible box that keeps every frame
+// one size is left out, as the titles stand at its left edge.
+QRectF drawnTitleBounds(const Symbol* art) {
+    const DisplayNode* box = art->child(QStringLiteral("box"));
+    QRectF bounds;
+    for (const QGraphicsItem* part : art->childItems())
+        if (part != box && part->isVisible())
+            bounds |= part->mapRectToParent(part->boundingRect());
+    return bounds;
+}
+
 CachedImage* pictureOf(const VideoTile* tile) {
     return static_cast<CachedImage*>(tile->thumb);
 }
@@ -103,8 +114,10 @@ void TaxonomyScreen::buildHeading() {
     if (isSegment()) {
         heading = Symbol::create(QStringLiteral("SegmentTitles"), content);
         heading->gotoAndStop(segmentTitleFrame(taxonomy->ID));
-        heading->setScaleXY(GlobalVarContainer::SEG_HEIGHT);
-        heading->setPos((m_width - heading->width()) / 2, HEADING_TOP * m_unit);
+        const double scale = GlobalVarContainer::SEG_HEIGHT;
+        heading->setScaleXY(scale);
+        const QRectF drawn = drawnTitleBounds(heading);
+        heading->setPos((m_width - drawn.width() * scale) / 2 - drawn.left() * scale, HEADING_TOP * m_unit);
     } else {
         heading = Symbol::create(QStringLiteral("Title_Label"), content);
         heading->textField(QStringLiteral("title_txt"))->setHtmlText(HtmlSubset::upperCase(taxonomy->TITLE));

@@ -1,5 +1,6 @@
 #include "screens/TermsScreen.h"
 
+#include "AppLogging.h"
 #include "GlobalVarContainer.h"
 #include "ZUVEvent.h"
 #include "platform/PointerEvent.h"
@@ -111,6 +112,6 @@ void TermsScreen::SetupDragging() {
 }
 
 void TermsScreen::onClose(PointerEvent&) {
-    qInfo().noquote() << "CLOSING TERMS";
+    qCInfo(lcSwitcher).noquote() << "CLOSING TERMS";
     dispatchEvent(ZUVEvent(ZUVEvent::CLOSE_SCREEN));
 }

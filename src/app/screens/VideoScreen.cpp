@@ -1,5 +1,6 @@
 #include "screens/VideoScreen.h"
 
+#include "AppLogging.h"
 #include "GlobalVarContainer.h"
 #include "MainInterface.h"
 #include "VideoTile.h"
@@ -223,7 +224,7 @@ void VideoScreen::PauseVideo(bool IS_PAUSED) {
 
 void VideoScreen::onVideoLoaded(Event&) {
     player->removeEventListener(ZUVEvent::VIDEO_LOADED, this, &VideoScreen::onVideoLoaded);
-    qInfo().noquote() << "VIDEO LOADED" << VD->FILENAME;
+    qCInfo(lcPlayer).noquote() << "VIDEO LOADED" << VD->FILENAME;
     if (loadImg->parentNode())
         loadImg->removeFromParent();
     button(QStringLiteral("btn_download"))->child(QStringLiteral("loadBar"))->setVisible(false);
@@ -349,7 +350,7 @@ void VideoScreen::onShare(PointerEvent&) {
 void VideoScreen::onInfo(PointerEvent&) {
     if (isNetworkUrl(VD->LINK) && SystemBrowser::open(QUrl(VD->LINK)))
         return;
-    qInfo().noquote() << "LINK REFUSED" << VD->LINK;
+    qCInfo(lcSwitcher).noquote() << "LINK REFUSED" << VD->LINK;
     Symbol* info = button(QStringLiteral("btn_Info"));
     info->setAlpha(UNAVAILABLE);
     setAnswering(info, false);

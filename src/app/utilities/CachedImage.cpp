@@ -1,5 +1,6 @@
 #include "utilities/CachedImage.h"
 
+#include "AppLogging.h"
 #include "GlobalVarContainer.h"
 #include "Main.h"
 #include "platform/BitmapNode.h"
@@ -49,7 +50,7 @@ void CachedImage::readCacheFile(const QString& file, const QString& s) {
                 if (image.isNull()) {
                     // Damaged or cut short on disk: forget it and fetch the picture again, which writes a
                     // new copy.
-                    qInfo().noquote() << "CACHE FILE UNREADABLE: " + cacheKey;
+                    qCInfo(lcPictures).noquote() << "CACHE FILE UNREADABLE: " + cacheKey;
                     QFile::remove(file);
                     download(s);
                     return;
@@ -72,13 +73,14 @@ void CachedImage::onDownloaded(QNetworkReply* reply) {
     reply->deleteLater();
     m_reply = nullptr;
     if (NetworkAccess::errorOf(reply) != QNetworkReply::NoError) {
-        qInfo().noquote() << "PICTURE NOT RECEIVED: " + m_address + ": " + NetworkAccess::errorTextOf(reply);
+        qCInfo(lcPictures).noquote() << "PICTURE NOT RECEIVED: " + m_address + ": " +
+                                            NetworkAccess::errorTextOf(reply);
         onIOError();
         return;
     }
     QByteArray body;
     if (!ReplyBody::readWhole(reply, body)) {
-        qInfo().noquote() << "PICTURE CUT SHORT: " + m_address;
+        qCInfo(lcPictures).noquote() << "PICTURE CUT SHORT: " + m_address;
         onIOError();
         return;
     }
@@ -105,7 +107,7 @@ void CachedImage::onIOError() {
 }
 
 void CachedImage::loadFallback() {
-    qInfo().noquote() << "Loader TIMED OUT!!!! - LOADING BLANK IMAGE";
+    qCInfo(lcPictures).noquote() << "Loader TIMED OUT!!!! - LOADING BLANK IMAGE";
     const quint64 load = m_load;
     FileOps::readAsync(FileRoots::applicationPath("no_image.png"), this,
                        [this, load](bool, const QByteArray& data, const QString&) {
@@ -115,7 +117,7 @@ void CachedImage::loadFallback() {
                                if (load != m_load)
                                    return;
                                if (image.isNull())
-                                   qInfo().noquote() << "no_image.png CANNOT BE LOADED";
+                                   qCInfo(lcPictures).noquote() << "no_image.png CANNOT BE LOADED";
                                show(image, this);
                                complete();
                            });

@@ -1,5 +1,6 @@
 #include "utilities/DataManager.h"
 
+#include "AppLogging.h"
 #include "GlobalVarContainer.h"
 #include "ZUVEvent.h"
 #include "platform/FileOps.h"
@@ -53,7 +54,7 @@ QJsonValue jsonOf(const QVariant& value) {
 }
 
 void logFault(const QSqlError& error) {
-    qInfo().noquote() << "ZUV Controller Fault " + error.databaseText();
+    qCInfo(lcStorage).noquote() << "ZUV Controller Fault " + error.databaseText();
 }
 
 void logIfFailed(const QSqlError& error) {
@@ -77,7 +78,8 @@ void moveDownloadsAside(const QString& suffix) {
                                   LocalFiles::zuvFolder() + QStringLiteral("/Thumbs")}) {
         QString error;
         if (QFileInfo(folder).isDir() && !FileOps::rename(folder, folder + suffix, false, &error))
-            qInfo().noquote() << "Could not keep " + folder + " with the damaged database: " + error;
+            qCInfo(lcStorage).noquote()
+                << "Could not keep " + folder + " with the damaged database: " + error;
     }
 }
 } // namespace
@@ -101,14 +103,14 @@ void DataManager::onUidChecked(bool exists) {
 // Only what is missing is copied: a database or stored files already there are kept. The template
 // "uid.xml" is never copied; CreateUID writes the real one.
 void DataManager::layDownFolder(std::function<void()> then) {
-    FileOps::copyFolderAsync(LocalFiles::packagedZuvFolder(), LocalFiles::zuvFolder(),
-                             FileOps::CopyMode::OnlyMissing, this,
-                             [then = std::move(then)](bool ok, const QString& error) {
-                                 if (!ok)
-                                     qInfo().noquote() << "Could not lay down the storage folder: " + error;
-                                 then();
-                             },
-                             {UID_FILE_NAME});
+    FileOps::copyFolderAsync(
+        LocalFiles::packagedZuvFolder(), LocalFiles::zuvFolder(), FileOps::CopyMode::OnlyMissing, this,
+        [then = std::move(then)](bool ok, const QString& error) {
+            if (!ok)
+                qCInfo(lcStorage).noquote() << "Could not lay down the storage folder: " + error;
+            then();
+        },
+        {UID_FILE_NAME});
 }
 
 // A file that cannot be read as the identifier gets a new identifier in its place: waiting for one that
@@ -117,7 +119,7 @@ void DataManager::onUidRead(bool ok, const QByteArray& data, const QString& erro
     QString uid;
     QString parseError;
     if (!ok || !UidFile::read(data, uid, parseError)) {
-        qInfo().noquote() << "Could not read the identifier: " + (ok ? parseError : error);
+        qCInfo(lcStorage).noquote() << "Could not read the identifier: " + (ok ? parseError : error);
         CreateUID();
         return;
     }
@@ -130,7 +132,7 @@ void DataManager::CreateUID() {
     FileOps::writeAsync(LocalFiles::uidFile(), UidFile::content(GlobalVarContainer::UID), this,
                         [this](bool ok, const QString& error) {
                             if (!ok)
-                                qInfo().noquote() << "Could not write the identifier: " + error;
+                                qCInfo(lcStorage).noquote() << "Could not write the identifier: " + error;
                             BeginHistoryCheck();
                         });
 }
@@ -141,8 +143,8 @@ void DataManager::BeginHistoryCheck() {
 
 void DataManager::onDatabaseOpen(const QSqlError& error) {
     if (error.isValid()) {
-        qInfo().noquote() << "Connection Error Message: " + error.driverText();
-        qInfo().noquote() << "Connection Error Details: " + error.databaseText();
+        qCInfo(lcStorage).noquote() << "Connection Error Message: " + error.driverText();
+        qCInfo(lcStorage).noquote() << "Connection Error Details: " + error.databaseText();
         finishConfig({});
         return;
     }
@@ -165,7 +167,7 @@ void DataManager::checkTable() {
 
 // The packaged database holds the table's declaration.
 void DataManager::recreateTable() {
-    qInfo().noquote() << "The table videos is missing: made anew";
+    qCInfo(lcStorage).noquote() << "The table videos is missing: made anew";
     m_database.execute(ATTACH_PACKAGED, {LocalFiles::packagedZuvFolder() + QStringLiteral("/zuv.db")},
                        logIfFailed);
     m_database.select(PACKAGED_SCHEMA, {}, [this](const VideoDatabase::Rows& rows, const QSqlError& error) {
@@ -203,12 +205,12 @@ void DataManager::moveDatabaseAside() {
 
 void DataManager::onMovedAside(const QString& aside, const QString& error) {
     if (!error.isEmpty()) {
-        qInfo().noquote() << "Could not move the database aside: " + error;
+        qCInfo(lcStorage).noquote() << "Could not move the database aside: " + error;
         finishConfig({});
         return;
     }
-    qInfo().noquote() << "The database is damaged: kept as " + aside +
-                             " with its videos and thumbnails, a fresh one laid down";
+    qCInfo(lcStorage).noquote() << "The database is damaged: kept as " + aside +
+                                       " with its videos and thumbnails, a fresh one laid down";
     layDownFolder([this] { BeginHistoryCheck(); });
 }
 
@@ -241,7 +243,7 @@ void DataManager::reconcile(const VideoDatabase::Rows& rows) {
 
 void DataManager::onReconciled(const VideoDatabase::Rows& rows, const StorageReconcile::Outcome& outcome) {
     for (const QString& file : outcome.removedFiles)
-        qInfo().noquote() << "Removed " + file + ": no download names it";
+        qCInfo(lcStorage).noquote() << "Removed " + file + ": no download names it";
     QList<VideoDataPtr> downloads;
     for (const QSqlRecord& row : rows) {
         const qint64 rowId = row.value(QStringLiteral("RowId")).toLongLong();
@@ -249,8 +251,9 @@ void DataManager::onReconciled(const VideoDatabase::Rows& rows, const StorageRec
             downloads.append(recordOf(row));
             continue;
         }
-        qInfo().noquote() << "Removed the download of " + row.value(QStringLiteral("Path")).toString() +
-                                 ": its video is missing";
+        qCInfo(lcStorage).noquote() << "Removed the download of " +
+                                           row.value(QStringLiteral("Path")).toString() +
+                                           ": its video is missing";
         m_database.execute(DELETE_ROW, {rowId}, logIfFailed);
     }
     finishConfig(std::move(downloads));

@@ -1,5 +1,6 @@
 #include "utilities/DownloadQueue.h"
 
+#include "AppLogging.h"
 #include "GlobalVarContainer.h"
 #include "Main.h"
 #include "ZUVEvent.h"
@@ -204,7 +205,8 @@ void DownloadQueue::failLater(const QString& error) {
 void DownloadQueue::failEntry(const QString& error) {
     const Entry& entry = m_entries.first();
     undoEntry(entry);
-    qInfo().noquote() << QStringLiteral("DOWNLOAD FAILED ") + remotePath + QStringLiteral(" ") + error;
+    qCInfo(lcDownloads).noquote() << QStringLiteral("DOWNLOAD FAILED ") + remotePath + QStringLiteral(" ") +
+                                         error;
     GlobalVarContainer::MainBase->ShowDLFailedMessage(entry.vd->TITLE);
     dispatchEvent(DownloadQueueEvent(DownloadQueueEvent::DOWNLOAD_FAILED));
     nextEntry();

@@ -1,5 +1,6 @@
 #include "utilities/JSON_Utility.h"
 
+#include "AppLogging.h"
 #include "utilities/JSON_UtilityEvent.h"
 #include "utilities/JsonParser.h"
 #include "utilities/NetworkAccess.h"
@@ -12,7 +13,7 @@ void JSON_Utility::LoadJSON(const QString& x) {
     stop();
     address = x;
     delay = ResendDelay();
-    qInfo().noquote() << "LOADING: " + x;
+    qCInfo(lcClient).noquote() << "LOADING: " + x;
     fetch();
 }
 
@@ -40,7 +41,7 @@ void JSON_Utility::onFinished(QNetworkReply* reply) {
 }
 
 void JSON_Utility::resendLater(const QString& line) {
-    qInfo().noquote() << line;
+    qCInfo(lcClient).noquote() << line;
     resend = Ticker::instance().callAfter(delay.next(), [] {
         resend = 0;
         fetch();

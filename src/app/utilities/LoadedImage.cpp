@@ -1,5 +1,6 @@
 #include "utilities/LoadedImage.h"
 
+#include "AppLogging.h"
 #include "platform/BitmapNode.h"
 #include "platform/FileOps.h"
 #include "platform/FileRoots.h"
@@ -46,7 +47,7 @@ void LoadedImage::readFile(const QString& path) {
         if (attempt != m_try)
             return;
         if (!ok) {
-            qInfo().noquote() << "infoIOErrorEvent " + error;
+            qCInfo(lcPictures).noquote() << "infoIOErrorEvent " + error;
             return;
         }
         onProgress(data.size(), data.size());
@@ -71,12 +72,12 @@ void LoadedImage::onFinished(QNetworkReply* reply) {
     reply->deleteLater();
     m_reply = nullptr;
     if (NetworkAccess::errorOf(reply) != QNetworkReply::NoError) {
-        qInfo().noquote() << "infoIOErrorEvent " + NetworkAccess::errorTextOf(reply);
+        qCInfo(lcPictures).noquote() << "infoIOErrorEvent " + NetworkAccess::errorTextOf(reply);
         return;
     }
     QByteArray body;
     if (!ReplyBody::readWhole(reply, body)) {
-        qInfo().noquote() << "infoIOErrorEvent " + m_address + " cut short";
+        qCInfo(lcPictures).noquote() << "infoIOErrorEvent " + m_address + " cut short";
         return;
     }
     decode(body);
@@ -88,8 +89,8 @@ void LoadedImage::decode(const QByteArray& data) {
         if (attempt != m_try)
             return;
         if (picture.isNull())
-            qInfo().noquote() << "infoIOErrorEvent " + m_address +
-                                     " is not a whole picture of a size that can be shown";
+            qCInfo(lcPictures).noquote()
+                << "infoIOErrorEvent " + m_address + " is not a whole picture of a size that can be shown";
         else
             showPicture(picture);
     });
@@ -101,7 +102,7 @@ void LoadedImage::onTimeout(Event&) {
         startTry(m_address);
         return;
     }
-    qInfo().noquote() << "Loader TIMED OUT!!!! - LOADING BLANK IMAGE";
+    qCInfo(lcPictures).noquote() << "Loader TIMED OUT!!!! - LOADING BLANK IMAGE";
     dispatchEvent(LoadedImageEvent(LoadedImageEvent::LOADER_TIMEOUT));
     startTry(FileRoots::applicationPath("no_image.png"));
 }

@@ -1,5 +1,6 @@
 #include "utilities/NetworkAccess.h"
 
+#include "AppLogging.h"
 #include "utilities/RefusedReply.h"
 #include "utilities/ReplyStallWatch.h"
 
@@ -45,7 +46,8 @@ QNetworkReply* NetworkAccess::postForm(const QUrl& url, const QByteArray& body) 
 }
 
 QNetworkReply* NetworkAccess::refuse(QNetworkAccessManager::Operation operation, const QUrl& url) {
-    qInfo().noquote() << "NOT A WEB ADDRESS, NOT OPENED: " + url.toString().left(LOGGED_ADDRESS_CHARS);
+    qCInfo(lcClient).noquote() << "NOT A WEB ADDRESS, NOT OPENED: " +
+                                      url.toString().left(LOGGED_ADDRESS_CHARS);
     return new RefusedReply(operation, url, &manager());
 }
 

@@ -1,5 +1,6 @@
 #include "utilities/PhpUtility.h"
 
+#include "AppLogging.h"
 #include "GlobalVarContainer.h"
 #include "utilities/NetworkAccess.h"
 #include "utilities/PhpUtilityEvent.h"
@@ -144,7 +145,7 @@ void PhpUtility::onFinished(QNetworkReply* reply, Request request) {
 }
 
 void PhpUtility::fail(Request request, const QString& line) {
-    qInfo().noquote() << line;
+    qCInfo(lcClient).noquote() << line;
     if (request.untilAnswered) {
         resendLater(std::move(request));
         return;

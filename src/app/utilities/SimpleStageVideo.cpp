@@ -1,5 +1,6 @@
 #include "utilities/SimpleStageVideo.h"
 
+#include "AppLogging.h"
 #include "GlobalVarContainer.h"
 #include "ZUVEvent.h"
 #include "platform/DeviceVolume.h"
@@ -150,7 +151,8 @@ void SimpleStageVideo::SetupVideo() {
     VideoPlanes* planes = VideoPlanes::of(G::MainStage);
     const QList<VideoPlane*> list = planes ? planes->planes() : QList<VideoPlane*>();
     if (list.isEmpty()) {
-        qInfo().noquote() << "Splosion prevented: " + QStringLiteral("the window has no video plane");
+        qCInfo(lcPlayer).noquote() << "Splosion prevented: " +
+                                          QStringLiteral("the window has no video plane");
         return;
     }
     m_plane = list.first();
@@ -166,7 +168,7 @@ void SimpleStageVideo::onAvailability(bool available) {
     m_awaitingAvailability = false;
     if (VideoPlanes* planes = VideoPlanes::of(G::MainStage))
         planes->unwatchAvailability(this);
-    qInfo().noquote() << (available ? "VIDEO PLANES AVAILABLE" : "VIDEO PLANES NOT AVAILABLE");
+    qCInfo(lcPlayer).noquote() << (available ? "VIDEO PLANES AVAILABLE" : "VIDEO PLANES NOT AVAILABLE");
     startDesktopVideo();
 }
 
@@ -215,7 +217,7 @@ void SimpleStageVideo::stopFrameUpdates() {
 }
 
 void SimpleStageVideo::onRenderState(VideoPlaneEvent& event) {
-    qInfo().noquote() << "VIDEO PLANE RENDER STATE: " + event.status();
+    qCInfo(lcPlayer).noquote() << "VIDEO PLANE RENDER STATE: " + event.status();
     if (m_plane)
         m_plane->removeEventListener(VideoPlaneEvent::RENDER_STATE, this, &SimpleStageVideo::onRenderState);
 }
@@ -260,8 +262,8 @@ void SimpleStageVideo::dropAbortTimer() {
 void SimpleStageVideo::testLoader(Event&) {
     if (!abortTimer)
         return;
-    qInfo().noquote() << "TRYING TO LOAD " + VID_PATH + " FOR " +
-                             QString::number(abortTimer->currentCount()) + " SECONDS";
+    qCInfo(lcPlayer).noquote() << "TRYING TO LOAD " + VID_PATH + " FOR " +
+                                      QString::number(abortTimer->currentCount()) + " SECONDS";
 }
 
 void SimpleStageVideo::abortLoader(Event&) {
@@ -464,7 +466,7 @@ void SimpleStageVideo::goProgress() {
         if (isDesktop() && offset > BAR_WIDTH * loaded) {
             offset = BAR_WIDTH * loaded;
             moveCentreTo(head, QPointF(barX + offset, headY));
-            qInfo().noquote() << "NAV POINT: " + QString::number(offset);
+            qCInfo(lcPlayer).noquote() << "NAV POINT: " + QString::number(offset);
         }
         playBar->setWidth(centreOf(head).x() - barX);
         if (known)
@@ -526,22 +528,22 @@ void SimpleStageVideo::onNetStatus(VideoStatusEvent& event) {
         m_bufferIcon->setVisible(false);
         break;
     case Code::StreamNotFound:
-        qInfo().noquote() << "STREAM NOT FOUND";
+        qCInfo(lcPlayer).noquote() << "STREAM NOT FOUND";
         break;
     case Code::BufferFlush:
-        qInfo().noquote() << "Buffer Flush";
+        qCInfo(lcPlayer).noquote() << "Buffer Flush";
         break;
     }
 }
 
 void SimpleStageVideo::onAsyncError(VideoErrorEvent& event) {
     if (isActive())
-        qInfo().noquote() << "ASYNC ERROR: " + event.text();
+        qCInfo(lcPlayer).noquote() << "ASYNC ERROR: " + event.text();
 }
 
 void SimpleStageVideo::onIOError(VideoErrorEvent& event) {
     if (isActive())
-        qInfo().noquote() << "IO ERROR: " + QString::number(event.errorId());
+        qCInfo(lcPlayer).noquote() << "IO ERROR: " + QString::number(event.errorId());
 }
 
 void SimpleStageVideo::playPause(PointerEvent&) {

@@ -1,5 +1,7 @@
 #include "utilities/VideoDatabase.h"
 
+#include "AppLogging.h"
+
 #include <QAtomicInteger>
 #include <QDebug>
 #include <QMetaObject>
@@ -123,7 +125,7 @@ void VideoDatabase::closeConnection() {
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     if (wasOpen)
-        qInfo().noquote() << "Database Connection Closed";
+        qCInfo(lcStorage).noquote() << "Database Connection Closed";
 }
 
 void VideoDatabase::onThread(std::function<void()> work) {

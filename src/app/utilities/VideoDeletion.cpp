@@ -1,5 +1,6 @@
 #include "utilities/VideoDeletion.h"
 
+#include "AppLogging.h"
 #include "GlobalVarContainer.h"
 #include "ZUVEvent.h"
 #include "platform/FileOps.h"
@@ -62,7 +63,7 @@ void VideoDeletion::deleteFile(const QString& path, std::function<void()> next) 
                 next();
                 return;
             }
-            qInfo().noquote() << "Could not delete the stored video: " + error;
+            qCInfo(lcStorage).noquote() << "Could not delete the stored video: " + error;
             finish(Outcome::FileKept);
         });
     });

@@ -1,5 +1,6 @@
 #include "utilities/XMLUtil.h"
 
+#include "AppLogging.h"
 #include "platform/FileRoots.h"
 #include "utilities/NetworkAccess.h"
 #include "utilities/XMLUtilityEvent.h"
@@ -14,7 +15,7 @@
 #include <QUrl>
 
 void XMLUtil::LoadMXL(const QString& x) {
-    qInfo().noquote() << "LOADING: " + x;
+    qCInfo(lcClient).noquote() << "LOADING: " + x;
     const quint64 load = ++currentLoad;
     if (transfer) {
         transfer->disconnect();
@@ -50,7 +51,7 @@ void XMLUtil::readFile(const QString& path, quint64 load) {
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qInfo().noquote() << "Could not read the XML " + path + ": " + file.errorString();
+        qCInfo(lcClient).noquote() << "Could not read the XML " + path + ": " + file.errorString();
         return;
     }
     complete(QString::fromUtf8(file.readAll()));
@@ -60,8 +61,8 @@ void XMLUtil::onFinished(QNetworkReply* reply) {
     reply->deleteLater();
     transfer = nullptr;
     if (NetworkAccess::errorOf(reply) != QNetworkReply::NoError) {
-        qInfo().noquote() << "Could not read the XML " + reply->url().toString() + ": " +
-                                 NetworkAccess::errorTextOf(reply);
+        qCInfo(lcClient).noquote() << "Could not read the XML " + reply->url().toString() + ": " +
+                                          NetworkAccess::errorTextOf(reply);
         return;
     }
     complete(QString::fromUtf8(reply->readAll()));
@@ -71,8 +72,8 @@ void XMLUtil::complete(const QString& text) {
     QDomDocument document;
     QString error;
     if (!XmlParser::parse(text, document, error)) {
-        qInfo().noquote() << "Could not parse the XML";
-        qInfo().noquote() << error;
+        qCInfo(lcClient).noquote() << "Could not parse the XML";
+        qCInfo(lcClient).noquote() << error;
         return;
     }
     myXML = document;

@@ -1,5 +1,7 @@
 #include "workers/CacheImageEncoder.h"
 
+#include "AppLogging.h"
+
 #include <QDebug>
 #include <csetjmp>
 #include <cstdio>
@@ -136,7 +138,7 @@ QByteArray CacheImageEncoder::encodeJpeg(const QByteArray& argb, int width, int 
     if (ok)
         bytes = QByteArray(reinterpret_cast<const char*>(out), qsizetype(outSize));
     else
-        qInfo().noquote() << "JPEG ENCODING FAILED: " + QString::fromLocal8Bit(error.message);
+        qCInfo(lcPictures).noquote() << "JPEG ENCODING FAILED: " + QString::fromLocal8Bit(error.message);
     std::free(out);
     return bytes;
 }
@@ -150,7 +152,7 @@ QByteArray CacheImageEncoder::encodePng(const QByteArray& argb, int width, int h
     output.bytes = &bytes;
     if (!compressPng(reinterpret_cast<const unsigned char*>(argb.constData()), width, height, rows.data(),
                      &output)) {
-        qInfo().noquote() << "PNG ENCODING FAILED: " + QString::fromLocal8Bit(output.message);
+        qCInfo(lcPictures).noquote() << "PNG ENCODING FAILED: " + QString::fromLocal8Bit(output.message);
         return {};
     }
     return bytes;

@@ -1,5 +1,6 @@
 #include "workers/Worker1.h"
 
+#include "AppLogging.h"
 #include "platform/FileOps.h"
 #include "utilities/ImageCacheFolder.h"
 #include "workers/CacheImageEncoder.h"
@@ -15,7 +16,7 @@ void Worker1::onMessage(const QVariantMap& message) {
 }
 
 void Worker1::SaveImage(const QByteArray& bytes, int w, int h, const QString& path) {
-    qInfo().noquote() << "WORKER SAVING: " + path;
+    qCInfo(lcPictures).noquote() << "WORKER SAVING: " + path;
     writeCacheFile(bytes, w, h, path);
     postToMain(SaveImageMessage::progress(path));
 }
@@ -23,24 +24,24 @@ void Worker1::SaveImage(const QByteArray& bytes, int w, int h, const QString& pa
 void Worker1::writeCacheFile(const QByteArray& bytes, int w, int h, const QString& key) {
     const QString extension = extensionOf(key);
     if (extension != "jpg" && extension != "png") {
-        qInfo().noquote() << "Unknow extension: " + extension;
+        qCInfo(lcPictures).noquote() << "Unknow extension: " + extension;
         return;
     }
     const QString file = ImageCacheFolder::pathOf(key);
     if (file.isEmpty()) {
-        qInfo().noquote() << "WORKER CANNOT SAVE: " + key;
+        qCInfo(lcPictures).noquote() << "WORKER CANNOT SAVE: " + key;
         return;
     }
     const QByteArray encoded = extension == "jpg" ? CacheImageEncoder::encodeJpeg(bytes, w, h)
                                                   : CacheImageEncoder::encodePng(bytes, w, h);
     if (encoded.isEmpty()) {
-        qInfo().noquote() << "WORKER CANNOT ENCODE: " + key;
+        qCInfo(lcPictures).noquote() << "WORKER CANNOT ENCODE: " + key;
         return;
     }
     QString error;
     // Written under a temporary name and renamed when complete, so no view reads half a file.
     if (!FileOps::write(file, encoded, &error))
-        qInfo().noquote() << "WORKER WRITE FAILED: " + error;
+        qCInfo(lcPictures).noquote() << "WORKER WRITE FAILED: " + error;
 }
 
 QString Worker1::extensionOf(const QString& key) {
