@@ -44,7 +44,7 @@ private slots:
         QCOMPARE(video.CATEGORY, 3.0);
         QCOMPARE(video.SEGMENTS, 8.0);
         QCOMPARE(video.TAGS, QJsonArray({1, "2"}));
-        QCOMPARE(video.TAGS_STRING, QString("Alpha ~ Beta Gamma ~ Beta again ~ "));
+        QCOMPARE(video.TAGS_STRING(), QString("Alpha ~ Beta Gamma ~ Beta again ~ "));
         QCOMPARE(video.PUBLISH_DATE, QString("2024-01-02 10:00:00"));
         QVERIFY(video.FEATURED);
         QCOMPARE(video.LINK, QString("https://learn/x"));
