@@ -80,6 +80,10 @@ private slots:
             {"a bare number", "7"},
             {"a bare text", "\"text\""},
             {"byte order mark", "\xEF\xBB\xBF[{\"id\": 8}]"},
+            {"byte order marks in texts and keys", "[{\"\xEF\xBB\xBFtitle\": \"\xEF\xBB\xBFx\", \"tags\": "
+                                                   "[\"\xEF\xBB\xBF"
+                                                   "1\"], \"id\": \"\\ufeff2\"}]"},
+            {"escaped byte order marks", json("[{'\\ufefftitle': '\\ufeffx', 'video_asset': '\\uFEFF'}]")},
             {"not UTF-8 in a title", "[{\"id\": 9, \"title\": \"caf\xE9 \xFF\xFE\"}]"},
             {"encoded surrogate", "[{\"title\": \"\xED\xA0\x80\"}]"},
             {"control character in a text", "[{\"title\": \"a\x01z\"}]"},
