@@ -1,7 +1,7 @@
 // The image cache's costs: what the image worker does per picture (encode and write a 360 x 203
 // thumbnail as JPEG and as PNG), what the user-interface thread does before handing a picture to it (copy
-// the pixels into the command's buffer), how long a cached thumbnail takes to reach a view, and what
-// decoding a very large picture costs.
+// the pixels into the command's buffer), how long a cached thumbnail takes to reach a view (alone, and a
+// screenful asked at once), and what decoding a very large picture costs.
 #include "QtBenchmarkMain.h"
 #include "platform/FileRoots.h"
 #include "platform/ImageDecoder.h"
@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -134,6 +136,42 @@ static void BM_ShowCachedThumbnail(benchmark::State& state, const char* key) {
 }
 BENCHMARK_CAPTURE(BM_ShowCachedThumbnail, jpeg, "2024_05_thumb.jpg")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ShowCachedThumbnail, png, "2024_05_thumb.png")->Unit(benchmark::kMicrosecond);
+
+// A screenful of cached thumbnails asked at once, as a home screen asks for them: from the first
+// SetImage to the last "Loaded_Image_Complete", per thumbnail.
+static void BM_ShowCachedScreenful(benchmark::State& state) {
+    constexpr int TILES = 24;
+    CacheFolder folder;
+    const QtMessageHandler previous = qInstallMessageHandler(quiet);
+    const QByteArray pixels = thumbnailPixels();
+    QStringList addresses;
+    for (int i = 0; i < TILES; ++i) {
+        Worker1().SaveImage(pixels, WIDTH, HEIGHT, QString("2024_05_tile%1.jpg").arg(i));
+        addresses << QString("http://127.0.0.1:9/wp-content/uploads/2024/05/tile%1.jpg").arg(i);
+    }
+    qInstallMessageHandler(previous);
+    qint64 totalNs = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<CachedImage>> views;
+        QEventLoop loop;
+        int shown = 0;
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString& address : addresses) {
+            views.push_back(std::make_unique<CachedImage>());
+            views.back()->addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, &loop, [&](Event&) {
+                if (++shown == TILES)
+                    loop.quit();
+            });
+            views.back()->SetImage(address);
+        }
+        loop.exec();
+        totalNs += clock.nsecsElapsed();
+    }
+    state.counters["per thumbnail us"] =
+        benchmark::Counter(double(totalNs) / 1000 / TILES, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ShowCachedScreenful)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A PNG of 100 x 300,000 pixels, a few kilobytes as a server might send it, decoded for a view 360
 // wide: the growth of the process's peak memory shows what the decode allocated.

@@ -1,104 +1,128 @@
-// A warm start: the app made and shown until its home screen is complete, with the picture cache and
-// storage of a start before; against the floor of any start, an empty window shown with one paint and
-// one request to the same server, measured in the same run ("x floor"). Both are timed inside one
-// process that is already up, so neither holds the process's own start. Also the process's resident
-// memory once the home screen is complete, and whether the video library is mapped by then.
-#include "CatalogueState.h"
+// A warm start: the app's own executable started as a fresh process, with the picture cache and
+// storage of a start before, until its home screen has every section in; against the floor of any
+// start, a fresh process that shows an empty window, paints it once and makes one request to the same
+// server (zuv-start-floor), measured in the same repetitions ("x floor"). Both are timed from the
+// process's start to the line it writes when done. Also the resident memory of each at that line, and
+// whether the video library is mapped by then.
 #include "ContentServerFixture.h"
-#include "GlobalVarContainer.h"
-#include "MainInterface.h"
 #include "QtBenchmarkMain.h"
-#include "RunLoop.h"
-#include "ZuvApplication.h"
-#include "screens/HomeScreen.h"
+#include "TestPaths.h"
+#include "utilities/StartReport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace {
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+constexpr int DONE_TIMEOUT_MS = 60000;
 
-bool homeComplete() {
-    const MainInterface* ui = GlobalVarContainer::MAIN_INTERFACE;
-    return ui && ui->home && !ui->home->CONTENT_LOADING;
+struct StartFigures {
+    double ms = 0;
+    double residentMb = 0;
+    bool videoLibraryMapped = false;
+};
+
+QByteArray procFile(qint64 pid, const char* name) {
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-double startToCompleteHome(const ContentServerFixture& server, const QString& root) {
-    resetGlobalState();
-    QElapsedTimer clock;
-    clock.start();
-    ZuvApplication app(Settings::load({"zuv", "--path", server.baseUrl(), "--probe", server.probeUrl(),
-                                       "--root", root, "--size", "540x960"},
-                                      QProcessEnvironment()));
-    app.show();
-    RunLoop::runUntil(homeComplete, 60000);
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
-double emptyWindowWithOneGet(const ContentServerFixture& server) {
-    QElapsedTimer clock;
-    clock.start();
-    QWidget window;
-    window.resize(540, 960);
-    window.show();
-    benchmark::DoNotOptimize(window.grab());
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(server.probeUrl())));
-    RunLoop::runUntil([reply] { return reply->isFinished(); });
-    delete reply;
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
-// Resident memory and whether libmpv is mapped, from the kernel's view of this process.
-double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
+double residentMbOf(qint64 pid) {
+    for (const QByteArray& line : procFile(pid, "status").split('\n'))
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
     return 0;
 }
 
-bool videoLibraryMapped() {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libmpv");
+// Starts program and waits for its line doneLine; the process is ended once measured.
+StartFigures timeToLine(const QString& program, const QStringList& arguments, const QByteArray& doneLine) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QString::fromLatin1(StartReport::VARIABLE), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    StartFigures figures;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    bool done = false;
+    while (!done && process.waitForReadyRead(DONE_TIMEOUT_MS))
+        while (!done && process.canReadLine())
+            done = process.readLine().trimmed() == doneLine;
+    figures.ms = double(clock.nsecsElapsed()) / 1e6;
+    if (done) {
+        figures.residentMb = residentMbOf(process.processId());
+        figures.videoLibraryMapped = procFile(process.processId(), "maps").contains("libmpv");
+    } else {
+        figures.ms = -1;
+    }
+    process.kill();
+    process.waitForFinished();
+    return figures;
+}
+
+QString binary(const char* name) {
+    return QString::fromUtf8(TestPaths::binDir) + "/" + QLatin1String(name);
+}
+
+StartFigures appStart(const ContentServerFixture& server, const QString& root) {
+    return timeToLine(
+        binary("zuv"),
+        {"--path", server.baseUrl(), "--probe", server.probeUrl(), "--root", root, "--size", "540x960"},
+        StartReport::HOME_COMPLETE);
+}
+
+StartFigures floorStart(const ContentServerFixture& server) {
+    return timeToLine(binary("zuv-start-floor"), {server.probeUrl()}, "floor complete");
 }
 } // namespace
 
 static void BM_WarmStartToCompleteHome(benchmark::State& state) {
-    const QtMessageHandler previous = qInstallMessageHandler(quiet);
     ContentServerFixture server;
     QTemporaryDir root;
     if (!server.start() || !root.isValid()) {
         state.SkipWithError("the sample content server did not start");
         return;
     }
-    startToCompleteHome(server, root.path()); // fills the picture cache
+    // The first start fills the picture cache, the second finds it full.
+    for (int warm = 0; warm < 2; ++warm)
+        if (appStart(server, root.path()).ms < 0) {
+            state.SkipWithError("the app did not report its home screen complete");
+            return;
+        }
     double startMs = 0;
     double floorMs = 0;
     double resident = 0;
+    double floorResident = 0;
+    bool videoLibraryMapped = false;
     for (auto _ : state) {
         // Paired: the floor and the start one after the other in each repetition.
-        floorMs += emptyWindowWithOneGet(server);
-        const double ms = startToCompleteHome(server, root.path());
-        startMs += ms;
-        resident = std::max(resident, residentMb());
-        state.SetIterationTime(ms / 1e3);
+        const StartFigures floor = floorStart(server);
+        const StartFigures start = appStart(server, root.path());
+        if (floor.ms < 0 || start.ms < 0) {
+            state.SkipWithError("a process did not report that it was done");
+            return;
+        }
+        floorMs += floor.ms;
+        startMs += start.ms;
+        resident = std::max(resident, start.residentMb);
+        floorResident = std::max(floorResident, floor.residentMb);
+        videoLibraryMapped = videoLibraryMapped || start.videoLibraryMapped;
+        state.SetIterationTime(start.ms / 1e3);
     }
     const double n = double(state.iterations());
     state.counters["floor ms"] = floorMs / n;
     state.counters["x floor"] = startMs / std::max(floorMs, 1e-6);
     state.counters["resident MB"] = resident;
-    state.counters["libmpv mapped"] = videoLibraryMapped() ? 1 : 0;
-    qInstallMessageHandler(previous);
+    state.counters["floor resident MB"] = floorResident;
+    state.counters["libmpv mapped"] = videoLibraryMapped ? 1 : 0;
 }
-BENCHMARK(BM_WarmStartToCompleteHome)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_WarmStartToCompleteHome)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 QT_BENCHMARK_MAIN()

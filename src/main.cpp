@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 QStringList argumentsOf(int argc, char** argv) {
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     if (const int code = exitCodeForCommandLine(settings); code >= 0)
         return code;
 
+    // Pictures are decoded on many short-lived worker threads; an allocation arena for each would hold
+    // freed pictures' memory apart where other threads cannot reuse it.
+    mallopt(M_ARENA_MAX, 2);
     if (!qEnvironmentVariableIsSet("QT_MESSAGE_PATTERN"))
         qputenv("QT_MESSAGE_PATTERN", "%{message}");
     QApplication app(argc, argv);

@@ -264,6 +264,7 @@ void Main::NetStatusChange() {
         interface->onNetNew();
         removeChild(interface);
         interface->deleteLater();
+        // The reload runs with no interface, not with the one still waiting to be deleted.
         GlobalVarContainer::MAIN_INTERFACE = nullptr;
         Tween::killTweensOf(m_launchImage);
         m_launchImage->setAlpha(1);

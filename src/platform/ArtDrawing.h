@@ -3,24 +3,28 @@
 #include "platform/DisplayNode.h"
 #include "platform/KeptBitmap.h"
 
+#include <QColor>
 #include <memory>
 
 class QSvgRenderer;
 
 // One element of a symbol's SVG drawing, drawn into a box with its top-left corner at the node's origin.
-// The drawing is rasterised once for each scale it is shown at.
+// The drawing is rasterised once for each scale it is shown at; one that is a plain rectangle is filled.
 class ArtDrawing : public DisplayNode {
     Q_OBJECT
 public:
     ArtDrawing(std::shared_ptr<QSvgRenderer> renderer, const QString& element, QSizeF size,
-               DisplayNode* parent = nullptr);
+               DisplayNode* parent = nullptr, QColor plainFill = {});
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    void fillPlain(QPainter* painter) const;
+
     std::shared_ptr<QSvgRenderer> m_renderer;
     QString m_element;
     QSizeF m_size;
+    QColor m_plainFill;
     KeptBitmap m_bitmap;
 };

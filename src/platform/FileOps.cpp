@@ -1,16 +1,14 @@
 #include "platform/FileOps.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/FileRoots.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QSaveFile>
 #include <QStorageInfo>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <filesystem>
 #include <system_error>
 
@@ -92,30 +90,12 @@ bool copyFile(const QString& from, const QString& to, QString* error) {
     return commitWhole(target, copied, error);
 }
 
-// One thread, so the asynchronous operations keep the order they were asked in.
-struct FileThread : QThreadPool {
-    FileThread() { setMaxThreadCount(1); }
-};
-
-QThreadPool& fileThread() {
-    static FileThread pool;
-    return pool;
-}
-
-template <class T, class Work, class Answer> void answerLater(QObject* context, Work work, Answer answer) {
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, answer = std::move(answer)] {
-        watcher->deleteLater();
-        answer(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(&fileThread(), std::move(work)));
-}
-
 void answerOutcome(QObject* context, std::function<Outcome()> work, FileOps::Done done) {
-    answerLater<Outcome>(context, std::move(work), [done = std::move(done)](const Outcome& outcome) {
-        if (done)
-            done(outcome.ok, outcome.error);
-    });
+    BackgroundWork::run(BackgroundWork::Lane::Files, context, std::move(work),
+                        [done = std::move(done)](const Outcome& outcome) {
+                            if (done)
+                                done(outcome.ok, outcome.error);
+                        });
 }
 } // namespace
 
@@ -234,8 +214,8 @@ void FileOps::copyFolderAsync(const QString& from, const QString& to, CopyMode m
 }
 
 void FileOps::existsAsync(const QString& path, QObject* context, std::function<void(bool)> done) {
-    answerLater<bool>(
-        context, [path] { return exists(path); },
+    BackgroundWork::run(
+        BackgroundWork::Lane::Files, context, [path] { return exists(path); },
         [done = std::move(done)](bool found) {
             if (done)
                 done(found);
@@ -243,8 +223,8 @@ void FileOps::existsAsync(const QString& path, QObject* context, std::function<v
 }
 
 void FileOps::readAsync(const QString& path, QObject* context, ReadDone done) {
-    answerLater<Outcome>(
-        context,
+    BackgroundWork::run(
+        BackgroundWork::Lane::Files, context,
         [path] {
             Outcome outcome;
             outcome.ok = read(path, outcome.data, &outcome.error);
@@ -267,19 +247,6 @@ void FileOps::writeAsync(const QString& path, const QByteArray& data, QObject* c
         std::move(done));
 }
 
-void FileOps::runAsync(std::function<void()> work, QObject* context, std::function<void()> done) {
-    answerLater<bool>(
-        context,
-        [work = std::move(work)] {
-            work();
-            return true;
-        },
-        [done = std::move(done)](bool) {
-            if (done)
-                done();
-        });
-}
-
 void FileOps::removeAsync(const QString& path, QObject* context, Done done) {
     answerOutcome(
         context,
@@ -292,8 +259,8 @@ void FileOps::removeAsync(const QString& path, QObject* context, Done done) {
 }
 
 void FileOps::storageFreeSpaceAsync(QObject* context, std::function<void(qint64)> done) {
-    answerLater<qint64>(
-        context, [] { return storageFreeSpace(); },
+    BackgroundWork::run(
+        BackgroundWork::Lane::Files, context, [] { return storageFreeSpace(); },
         [done = std::move(done)](qint64 bytes) {
             if (done)
                 done(bytes);

@@ -8,9 +8,10 @@
 class QObject;
 
 // File operations on absolute paths (FileRoots gives them). Each has a blocking form and an
-// asynchronous form. The asynchronous forms run one after another, in the order they were asked, on
-// one background thread, and answer on the thread of context through its event loop, never during the
-// call; once context is destroyed no answer comes. Call them from context's thread. Nothing in the
+// asynchronous form. The asynchronous forms run on the file lane of BackgroundWork, one after another
+// in the order they were asked (with the other work of that lane), and answer on the thread of context
+// through its event loop, never during the call; once context is destroyed no answer comes. Call them
+// from context's thread. Nothing in the
 // application folder is ever written or deleted. A write replaces a file whole: readers see the old
 // content or the new, never a part.
 class FileOps {
@@ -42,9 +43,6 @@ public:
     static void writeAsync(const QString& path, const QByteArray& data, QObject* context, Done done);
     static void removeAsync(const QString& path, QObject* context, Done done);
     static void storageFreeSpaceAsync(QObject* context, std::function<void(qint64 bytes)> done);
-    // Runs work on the thread of the asynchronous operations, after those asked before it, then done
-    // on the thread of context.
-    static void runAsync(std::function<void()> work, QObject* context, std::function<void()> done);
 
     // Called with the path each time a written or copied file, its bytes all stored, is about to take
     // its name. Tests stop the process there to see what an interruption leaves; none by default.

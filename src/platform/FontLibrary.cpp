@@ -4,6 +4,17 @@
 
 #include <QDebug>
 #include <QFontDatabase>
+#include <QResource>
+
+// A font stored uncompressed in the executable is given to the font database where it lies, not as a
+// copy on the heap.
+int FontLibrary::addFont(const QString& path) {
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+        return QFontDatabase::addApplicationFont(path);
+    return QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
+}
 
 void FontLibrary::registerFonts() {
     static bool registered = false;
@@ -12,7 +23,7 @@ void FontLibrary::registerFonts() {
     registered = true;
     for (const char* face : {"Regular", "Bold", "Italic", "BoldItalic"}) {
         const QString path = QStringLiteral(":/fonts/Inter-%1.otf").arg(QLatin1String(face));
-        if (QFontDatabase::addApplicationFont(path) < 0)
+        if (addFont(path) < 0)
             qCInfo(lcPlatform).noquote() << "FONT ERROR: could not load the packaged font" << path;
     }
 }

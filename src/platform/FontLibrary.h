@@ -15,4 +15,5 @@ public:
 
 private:
     static void registerFonts();
+    static int addFont(const QString& path);
 };

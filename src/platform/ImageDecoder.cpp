@@ -1,14 +1,22 @@
 #include "platform/ImageDecoder.h"
 
+#include "platform/BackgroundWork.h"
+#include "platform/FileOps.h"
+
 #include <QBuffer>
-#include <QFutureWatcher>
 #include <QImageReader>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 // The largest picture accepted, at 4 bytes a pixel.
 constexpr int ALLOCATION_LIMIT_MB =
     ImageDecoder::MAX_SIZE.width() * ImageDecoder::MAX_SIZE.height() * 4 / (1024 * 1024);
+
+struct DecodedFile {
+    bool read = false;
+    QString error;
+    qint64 bytes = 0;
+    QImage image;
+};
 } // namespace
 
 QImage ImageDecoder::decode(const QByteArray& data, int maxWidth) {
@@ -60,10 +68,24 @@ bool ImageDecoder::isCutShort(const QByteArray& data, const QByteArray& format) 
 }
 
 void ImageDecoder::decodeAsync(const QByteArray& data, QObject* context, Done done, int maxWidth) {
-    auto* watcher = new QFutureWatcher<QImage>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run([data, maxWidth] { return decode(data, maxWidth); }));
+    BackgroundWork::run(
+        BackgroundWork::Lane::Parallel, context, [data, maxWidth] { return decode(data, maxWidth); },
+        std::move(done));
+}
+
+void ImageDecoder::decodeFileAsync(const QString& path, QObject* context, FileDone done, int maxWidth) {
+    BackgroundWork::run(
+        BackgroundWork::Lane::Parallel, context,
+        [path, maxWidth] {
+            DecodedFile decoded;
+            QByteArray data;
+            decoded.read = FileOps::read(path, data, &decoded.error);
+            decoded.bytes = data.size();
+            if (decoded.read)
+                decoded.image = decode(data, maxWidth);
+            return decoded;
+        },
+        [done = std::move(done)](const DecodedFile& decoded) {
+            done(decoded.read, decoded.image, decoded.bytes, decoded.error);
+        });
 }

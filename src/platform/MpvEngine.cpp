@@ -1,8 +1,9 @@
 #include "platform/MpvEngine.h"
 
+#include "platform/BackgroundWork.h"
+
 #include <QMetaObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <QVarLengthArray>
 #include <QtGlobal>
 #include <clocale>
@@ -65,7 +66,7 @@ MpvEngine::~MpvEngine() {
         return;
     // Shutting libmpv down waits for its threads, which may be waiting on the network: not on the UI
     // thread. Nothing calls back any more.
-    QThreadPool::globalInstance()->start([handle = m_handle, context = m_renderContext] {
+    BackgroundWork::run(BackgroundWork::Lane::Parallel, [handle = m_handle, context = m_renderContext] {
         if (context)
             mpv_render_context_free(context);
         mpv_terminate_destroy(handle);

@@ -15,9 +15,11 @@ StageView::StageView(Stage* stage, QGraphicsScene* scene) : QGraphicsView(scene)
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     setMouseTracking(true);
     setBackgroundBrush(Qt::black);
-    // The background brush covers the whole window: the viewport's own fill under it would be wasted.
+    // The background brush covers the whole window, and the viewport the whole view: the fills of the
+    // viewport and of the view under it would be wasted.
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void StageView::mousePressEvent(QMouseEvent* event) {

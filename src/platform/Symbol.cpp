@@ -47,7 +47,7 @@ void Symbol::build(const SymbolDefinition& definition) {
         switch (part.kind) {
         case Kind::Drawing:
         case Kind::Frame:
-            node = new ArtDrawing(definition.renderer, part.element, part.rect.size(), this);
+            node = new ArtDrawing(definition.renderer, part.element, part.rect.size(), this, part.plainFill);
             break;
         case Kind::Text: {
             auto* field = new TextField(this);

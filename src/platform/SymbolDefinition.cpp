@@ -34,6 +34,30 @@ bool isPlaceholder(const QDomElement& element) {
     return element.hasAttribute(FIELD) || element.hasAttribute(NESTED);
 }
 
+// The colour of a drawing that is a single untransformed rectangle with a solid opaque fill and nothing
+// else (no stroke, corners, opacity or style); invalid for any other drawing.
+QColor plainFillOf(const QDomElement& drawing) {
+    QDomElement rect = drawing;
+    if (drawing.localName() == u"g") {
+        rect = drawing.firstChildElement();
+        if (drawing.attributes().count() != 1 || !rect.nextSiblingElement().isNull())
+            return {};
+    }
+    static const QStringList allowed = {"id", "x", "y", "width", "height", "fill"};
+    if (rect.localName() != u"rect" || rect.namespaceURI() != SVG_NS || rect.hasChildNodes())
+        return {};
+    const QDomNamedNodeMap attributes = rect.attributes();
+    for (int i = 0; i < attributes.count(); ++i)
+        if (!allowed.contains(attributes.item(i).nodeName()))
+            return {};
+    for (QDomNode above = drawing.parentNode(); above.isElement(); above = above.parentNode())
+        if (above.toElement().hasAttribute(QStringLiteral("transform")))
+            return {};
+    static const QRegularExpression hexColour(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+    const QString fill = rect.attribute(QStringLiteral("fill"));
+    return hexColour.match(fill).hasMatch() ? QColor(fill) : QColor();
+}
+
 // Reads the parts of an SVG file and prepares its document for drawing part by part.
 class SvgPartReader {
 public:
@@ -101,6 +125,7 @@ private:
             m_parts << drawingPart(id, id, SymbolDefinition::Part::Kind::Frame, frame.captured(1).toInt());
         } else {
             m_parts << drawingPart(id, id, SymbolDefinition::Part::Kind::Drawing);
+            m_parts.last().plainFill = plainFillOf(element);
         }
     }
 
@@ -116,6 +141,7 @@ private:
             group.appendChild(element);
         unnamed.clear();
         m_parts << drawingPart({}, id, SymbolDefinition::Part::Kind::Drawing);
+        m_parts.last().plainFill = plainFillOf(group);
     }
 
     static SymbolDefinition::Part drawingPart(const QString& name, const QString& element,

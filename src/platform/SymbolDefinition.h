@@ -3,6 +3,7 @@
 #include "platform/TextField.h"
 #include "platform/TextFormat.h"
 
+#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -28,6 +29,9 @@ public:
         // A text field's text as drawn, in the HTML subset.
         QString text;
         QString symbol;
+        // Valid for a drawing that is one plain rectangle of this colour over its whole box: it is
+        // filled, not rasterised.
+        QColor plainFill;
     };
 
     // Null, with the reason in error, when the file cannot be read or is no usable SVG.

@@ -123,7 +123,15 @@ void TextField::layOut() {
             setPos(mapToParent(QPointF(shift, 0)));
         setBox(fitted);
     }
+    keepShapedGlyphs(); // after any cut: a cut lays the text out again
     contentChanged();
+}
+
+// Qt's layouts drop their shaped glyphs once laid out and shape the text again at every paint; a field
+// is painted far more often than its text changes.
+void TextField::keepShapedGlyphs() {
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
 }
 
 // The text's height; when that is more than the most height, the text is cut after the last whole

@@ -56,6 +56,7 @@ private:
     void rebuild();
     void loadContent();
     void layOut();
+    void keepShapedGlyphs();
     void setBox(QSizeF box);
     qreal fittedHeight();
     int endOfLinesWithin(qreal height) const;

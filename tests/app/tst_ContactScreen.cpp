@@ -2,6 +2,8 @@
 #include "ContentServerFixture.h"
 #include "GlobalVarContainer.h"
 #include "LogCapture.h"
+#include "OpenReplies.h"
+#include "RunLoop.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "ZUVEvent.h"
@@ -100,12 +102,7 @@ struct Window {
 const QStringList VALID{"Ann Lee",  "4915550123", "ann.lee@example.org",
                         "Atlantis", "Hello",      "Two\nlines & more"};
 
-void frames(int count) {
-    for (int i = 0; i < count; ++i) {
-        QCoreApplication::processEvents();
-        Ticker::instance().advanceFrames(1);
-    }
-}
+using RunLoop::runFrames;
 } // namespace
 
 class tst_ContactScreen : public QObject {
@@ -171,7 +168,7 @@ private slots:
         ContactScreen* second = window.open(false);
         QVERIFY(second->hero != nullptr);
         QCOMPARE(second->hero->textField("address_txt")->htmlText(), address);
-        frames(2);
+        runFrames(2);
         QCOMPARE(log.count("LOADING:"), 0);
     }
 
@@ -179,7 +176,7 @@ private slots:
         FileRoots::setApplicationFolder(folder.filePath("empty"));
         Window window(server.baseUrl());
         ContactScreen* page = window.open(false);
-        frames(10);
+        runFrames(10);
         QVERIFY(page->hero == nullptr);
         QVERIFY(!GlobalVarContainer::CONTACT.has_value());
         int closes = 0;
@@ -233,7 +230,8 @@ private slots:
         QVERIFY(window.page->SUBMIT_ACTIVE);
         // Everything stays as typed.
         QCOMPARE(ContactScreen::inputOf(window.page->nameField)->text(), form[0]);
-        frames(5);
+        runFrames(5);
+        QCOMPARE(openRepliesOf(*window.client), 0);
         QCOMPARE(mailsSent(), 0);
     }
 
@@ -370,7 +368,7 @@ private slots:
 
         window.type(page->countryField, "spa");
         QCOMPARE(page->rows.size(), 1);
-        frames(200);
+        runFrames(200);
         window.drag(page->rows.first(), -5);
         QCOMPARE(page->rows.size(), 1);
         QCOMPARE(ContactScreen::inputOf(page->countryField)->text(), "spa");
@@ -399,7 +397,7 @@ private slots:
 
         window.tap(page->btnSubmit);
         Ticker::instance().advance(5000);
-        frames(5);
+        runFrames(5);
         QCOMPARE(server.mails().size(), before + 1);
         QVERIFY(window.shows(ContactScreen::THANK_YOU));
         QCOMPARE(page->btnSubmit->alpha(), 0.4);
@@ -428,7 +426,7 @@ private slots:
             // The time runs out while the server holds the request.
             QTRY_COMPARE(mailsSent(), sent + 1);
             Ticker::instance().advance(PhpUtility::MAIL_TIMEOUT_S * 1000 - 100);
-            frames(1);
+            runFrames(1);
             QVERIFY(!window.shows(ContactScreen::ISSUE));
             Ticker::instance().advance(200);
         }
@@ -459,9 +457,9 @@ private slots:
         // Let through, the request is sent again and answered, for a page that is gone.
         QVERIFY(server.clearFaults());
         QTRY_COMPARE(server.mails().size(), before + 1);
-        frames(20);
+        runFrames(20);
         Ticker::instance().advance(PhpUtility::MAIL_TIMEOUT_S * 1000 + 100);
-        frames(20);
+        runFrames(20);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ContentServerFixture.h"
 #include "LogCapture.h"
+#include "OpenReplies.h"
 #include "platform/Ticker.h"
 #include "utilities/JSON_Utility.h"
 #include "utilities/JSON_UtilityEvent.h"
@@ -70,9 +71,10 @@ private slots:
         const QList<double> pauses{1000, 2000, 4000, 8000, 16000, 30000, 30000};
         for (int resend = 1; resend <= pauses.size(); ++resend) {
             Ticker::instance().advance(pauses[resend - 1] - 1);
-            QTest::qWait(20);
+            QCOMPARE(openRepliesOf(), 0);
             QCOMPARE(log.count(line), resend);
             Ticker::instance().advance(1);
+            QCOMPARE(openRepliesOf(), 1);
             QTRY_COMPARE(log.count(line), resend + 1);
         }
         QCOMPARE(listener.loaded, 0);
@@ -83,7 +85,7 @@ private slots:
         QTRY_COMPARE(listener.loaded, 1);
         const int sent = asked();
         Ticker::instance().advance(10 * ResendDelay::MAX_MS);
-        QTest::qWait(50);
+        QCOMPARE(openRepliesOf(), 0);
         QCOMPARE(asked(), sent);
     }
 
@@ -96,7 +98,7 @@ private slots:
         JSON_Utility::LoadJSON(taxonomies());
         QTRY_COMPARE(listener.loaded, 1);
         Ticker::instance().advance(ResendDelay::FIRST_MS);
-        QTest::qWait(50);
+        QCOMPARE(openRepliesOf(), 0);
         QCOMPARE(listener.loaded, 1);
         QCOMPARE(asked(), 2);
     }
@@ -110,7 +112,7 @@ private slots:
         JSON_Utility::stop();
         QVERIFY(m_server.clearFaults());
         Ticker::instance().advance(10 * ResendDelay::MAX_MS);
-        QTest::qWait(50);
+        QCOMPARE(openRepliesOf(), 0);
         QCOMPARE(asked(), 1);
         QCOMPARE(listener.loaded, 0);
     }

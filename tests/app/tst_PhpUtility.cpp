@@ -1,6 +1,7 @@
 #include "ContentServerFixture.h"
 #include "GlobalVarContainer.h"
 #include "LogCapture.h"
+#include "OpenReplies.h"
 #include "platform/Ticker.h"
 #include "utilities/JSON_Utility.h"
 #include "utilities/JSON_UtilityEvent.h"
@@ -119,8 +120,6 @@ class tst_PhpUtility : public QObject {
     }
 
 private slots:
-    // Lets the event loop run without moving the clock, so that a request not due yet would show.
-    static void settle() { QTest::qWait(50); }
 
     void initTestCase() {
         Ticker::instance().useVirtualTime();
@@ -333,7 +332,7 @@ private slots:
         QCOMPARE(log.lines().size(), 1);
         const int sent = requests(m_server).size();
         Ticker::instance().advance(ResendDelay::FIRST_MS - 1);
-        settle();
+        QCOMPARE(openRepliesOf(client()), 0);
         QCOMPARE(requests(m_server).size(), sent);
         QVERIFY(caller.heard.isEmpty());
         Ticker::instance().advance(1);
@@ -355,9 +354,10 @@ private slots:
         const QList<double> pauses{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
         for (int resend = 1; resend <= pauses.size(); ++resend) {
             Ticker::instance().advance(pauses[resend - 1] - 1);
-            settle();
+            QCOMPARE(openRepliesOf(client()), 0);
             QCOMPARE(log.count("Error caught: "), resend);
             Ticker::instance().advance(1);
+            QCOMPARE(openRepliesOf(client()), 1);
             QTRY_COMPARE(log.count("Error caught: "), resend + 1);
         }
         QCOMPARE(log.lines().size(), pauses.size() + 1);
@@ -368,7 +368,7 @@ private slots:
         Ticker::instance().advance(ResendDelay::MAX_MS);
         QTRY_COMPARE(page.heard.size(), 1);
         Ticker::instance().advance(10 * ResendDelay::MAX_MS);
-        settle();
+        QCOMPARE(openRepliesOf(client()), 0);
         QCOMPARE(requests(m_server).size(), 1);
         QCOMPARE(page.heard.size(), 1);
     }
@@ -381,7 +381,7 @@ private slots:
         QTRY_COMPARE(log.count("Error caught: "), 1);
         m_client.reset();
         Ticker::instance().advance(ResendDelay::MAX_MS);
-        settle();
+        QCOMPARE(openRepliesOf(), 0);
         QCOMPARE(requests(m_server).size(), 1);
         m_client = std::make_unique<PhpUtility>();
     }
@@ -411,7 +411,7 @@ private slots:
         QTRY_COMPARE(log.count("REQUEST FAILED: likehelper.php"), 1);
         QVERIFY(caller.heard.isEmpty());
         Ticker::instance().advance(ResendDelay::MAX_MS);
-        settle();
+        QCOMPARE(openRepliesOf(client()), 0);
         QCOMPARE(log.count("Error caught: "), 0);
         QVERIFY(caller.heard.isEmpty());
 
@@ -447,7 +447,7 @@ private slots:
         }
         QTRY_COMPARE(log.count("Could not parse the XML: "), 1);
         Ticker::instance().advance(ResendDelay::MAX_MS);
-        settle();
+        QCOMPARE(openRepliesOf(client()), 0);
         QVERIFY(caller.heard.isEmpty());
         QCOMPARE(client().myXML.toString(), xml);
         QCOMPARE(requests(m_server).size(), 1);

@@ -3,6 +3,7 @@
 #include "GlobalVarContainer.h"
 #include "HomeFixture.h"
 #include "MainInterface.h"
+#include "OpenReplies.h"
 #include "VideoTile.h"
 #include "ZUVEvent.h"
 #include "platform/PointerEvent.h"
@@ -392,7 +393,9 @@ private slots:
         m_screen->onDispose();
         m_server.clearLog();
         QVERIFY(m_server.clearFaults());
-        QTest::qWait(300);
+        // The picture on its way has been given up, or has come.
+        QTRY_COMPARE(openRepliesOf(), 0);
+        QCoreApplication::processEvents();
         QCOMPARE(m_screen->findChildren<VideoTile*>().size(), built);
         QCOMPARE(m_screen->grid->numChildren(), 0);
         QCOMPARE(m_loaded, page == 2 ? 1 : 0);

@@ -6,7 +6,9 @@
 #include "ImageWorkerFixture.h"
 #include "Main.h"
 #include "MainInterface.h"
+#include "OpenReplies.h"
 #include "PlayerFixture.h"
+#include "RunLoop.h"
 #include "StorageStart.h"
 #include "TestPaths.h"
 #include "VideoTile.h"
@@ -640,11 +642,11 @@ private slots:
         page = nullptr;
         QTRY_VERIFY(!gone);
         server.clearFaults();
-        for (int i = 0; i < 20; ++i) {
-            QTest::qWait(20);
-            ticker.advance(100);
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(G::DOWNLOAD_QUEUE->GetQueue(), 0, 20000);
+        QVERIFY(RunLoop::runUntil([] {
+            return openRepliesOf() == 0 && openRepliesOf(*G::PHP_UTIL) == 0 &&
+                   G::DOWNLOAD_QUEUE->GetQueue() == 0;
+        }));
+        RunLoop::runFor(2000);
     }
 };
 

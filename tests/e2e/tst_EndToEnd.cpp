@@ -31,6 +31,7 @@
 #include <functional>
 using EndToEnd::saveScreenshot;
 using RunLoop::runFor;
+using RunLoop::runFrames;
 using RunLoop::runUntil;
 
 // Starts the whole app against the sample content server, walks its roads and saves screenshots of
@@ -70,20 +71,12 @@ class tst_EndToEnd : public QObject {
     }
     static QPointF centreOf(DisplayNode* node) { return node->contentBounds().center(); }
 
-    // Display frames, with the network's answers let in between them.
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            QCoreApplication::processEvents();
-            ticker.advanceFrames(1);
-        }
-    }
-
     // A vertical drag of the home screen, a step each frame, then the release.
     void drag(Stage* stage, QPointF from, double dy, int steps) {
         stage->pointerPress(from);
         for (int i = 1; i <= steps; ++i) {
             stage->pointerMove(from + QPointF(0, dy * i / steps));
-            frames(1);
+            runFrames(1);
         }
         stage->pointerRelease(from + QPointF(0, dy));
     }
@@ -105,7 +98,7 @@ class tst_EndToEnd : public QObject {
     void scrollToTheEnd(Stage* stage) {
         for (int i = 0; i < 10; ++i) {
             drag(stage, QPointF(270, 800), -600, 10);
-            frames(150);
+            runFrames(150);
         }
     }
 
@@ -217,9 +210,9 @@ private slots:
         HeroCarousel* hero = screen->hero;
         const int shown = hero->currentSlide();
         for (int frame = 0; frame < 400 && hero->currentSlide() == shown; ++frame)
-            frames(1);
+            runFrames(1);
         QCOMPARE(hero->currentSlide(), shown + 1);
-        frames(40);
+        runFrames(40);
         QCOMPARE(hero->heroHolder->x(), -540.0 * (shown + 1));
 
         // A trending tile opens the video screen; back returns home.
@@ -237,9 +230,9 @@ private slots:
         drag(stage, from, -400, 20);
         const double released = screen->contentHolder->y();
         QVERIFY(released < -350);
-        frames(30);
+        runFrames(30);
         QVERIFY(screen->contentHolder->y() < released);
-        frames(200);
+        runFrames(200);
         QVERIFY(!GlobalVarContainer::IS_DRAGGING);
         saveScreenshot(stage, "home-scrolled");
 
@@ -334,11 +327,11 @@ private slots:
         TaxonomyScreen* screen = ui->taxScreen;
         QVERIFY(screen != nullptr);
         QVERIFY(screen->TOTAL_IMAGES > 30);
-        frames(2);
+        runFrames(2);
         saveScreenshot(stage, "taxonomy-loading");
         QVERIFY(runUntil([&] { return !screen->isLoading(); }));
         QCOMPARE(screen->activeArray.size(), 30);
-        frames(2);
+        runFrames(2);
         saveScreenshot(stage, "taxonomy");
 
         const auto turnTo = [&](int page) {
@@ -348,14 +341,14 @@ private slots:
         QVERIFY(turnTo(2));
         QCOMPARE(screen->activeArray.size(), screen->TOTAL_IMAGES - 30);
         QCOMPARE(screen->activeArray.first()->data, screen->videos.at(30));
-        frames(2);
+        runFrames(2);
         saveScreenshot(stage, "taxonomy-page2");
         QVERIFY(turnTo(1));
         QCOMPARE(screen->activeArray.first()->data, screen->videos.at(0));
         QVERIFY(turnTo(2));
 
         drag(stage, QPointF(270, 700), -150, 10);
-        frames(200);
+        runFrames(200);
         const double scrolled = screen->content->y();
         QVERIFY(scrolled < -100);
         // The first tile whose middle shows below the header.
@@ -367,7 +360,7 @@ private slots:
         QVERIFY(ui->vidScreen != nullptr);
         QCOMPARE(ui->vidScreen->VD, tile->data);
         QVERIFY(!screen->isOnStage());
-        frames(2);
+        runFrames(2);
         saveScreenshot(stage, "taxonomy-video");
         pressBack(stage);
         QVERIFY(ui->vidScreen == nullptr);
@@ -375,7 +368,7 @@ private slots:
         QVERIFY(screen->isOnStage());
         QCOMPARE(screen->CURR_PAGE, 2);
         QCOMPARE(screen->content->y(), scrolled);
-        frames(2);
+        runFrames(2);
         saveScreenshot(stage, "taxonomy-back");
 
         // Home, and up to a segment block: its view-all opens the segment.
@@ -383,7 +376,7 @@ private slots:
         QVERIFY(ui->taxScreen == nullptr);
         for (int i = 0; i < 12; ++i) {
             drag(stage, QPointF(270, 300), 600, 10);
-            frames(150);
+            runFrames(150);
         }
         SegmentsSection* segments = home()->segments;
         DisplayNode* viewAll = nullptr;
@@ -393,12 +386,12 @@ private slots:
                 viewAll = symbol;
         QVERIFY(viewAll != nullptr);
         drag(stage, QPointF(270, 800), 400 - viewAll->mapToScene(centreOf(viewAll)).y(), 10);
-        frames(200);
+        runFrames(200);
         tap(stage, viewAll, centreOf(viewAll));
         QVERIFY(ui->taxScreen != nullptr);
         QCOMPARE(ui->taxScreen->taxonomy, segments->segmentsArray.at(1));
         QVERIFY(runUntil([&] { return !ui->taxScreen->isLoading(); }));
-        frames(2);
+        runFrames(2);
         saveScreenshot(stage, "taxonomy-segment");
     }
 };

@@ -5,11 +5,14 @@
 #include "platform/SymbolLibrary.h"
 #include "platform/TextField.h"
 
+#include <QFile>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -35,6 +38,18 @@ int countColor(const QImage& image, QColor color) {
                 qAbs(pixel.green() - color.green()) < 24 && qAbs(pixel.blue() - color.blue()) < 24)
                 ++count;
     return count;
+}
+
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                                qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
 }
 
 void ignoreError(const QString& pattern) {
@@ -220,6 +235,73 @@ private slots:
         cover->setWidth(300);
         cover->setHeight(50);
         QCOMPARE(countColor(render(cover.get(), {300, 50}), Qt::black), 300 * 50);
+    }
+
+    // A drawing that is one plain rectangle is filled rather than rasterised; whichever way, it looks as
+    // its art does, also moved by a fraction of a pixel, stretched and translucent.
+    void drawingsLookAsTheirArt_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QRectF>("box");
+        const QRectF fractional(3.5, 2.25, 41.3, 30.6);
+        QTest::newRow("plain rectangle")
+            << R"(<rect width="100" height="100" fill="#2080ff"/>)" << fractional;
+        QTest::newRow("plain rectangle between pixels")
+            << R"(<rect width="100" height="100" fill="#2080ff"/>)" << QRectF(3, 2, 41, 30);
+        QTest::newRow("named plain rectangle")
+            << R"(<rect id="back" width="100" height="100" fill="#ffffff"/>)" << fractional;
+        QTest::newRow("rounded corners")
+            << R"(<rect width="100" height="100" rx="30" fill="#2080ff"/>)" << fractional;
+        QTest::newRow("stroke") << R"(<rect width="100" height="100" fill="#2080ff" stroke="#000000"/>)"
+                                << fractional;
+        QTest::newRow("translucent fill")
+            << R"(<rect width="100" height="100" fill="#2080ff" fill-opacity="0.5"/>)" << fractional;
+        QTest::newRow("style") << R"(<rect width="100" height="100" style="fill:#ff0000"/>)" << fractional;
+        QTest::newRow("named colour") << R"(<rect width="100" height="100" fill="red"/>)" << fractional;
+        QTest::newRow("turned")
+            << R"svg(<rect width="100" height="100" fill="#2080ff" transform="rotate(20)"/>)svg"
+            << fractional;
+        QTest::newRow("turned group")
+            << R"svg(<g transform="rotate(20)"><rect width="100" height="100" fill="#2080ff"/></g>)svg"
+            << fractional;
+        QTest::newRow("two rectangles") << R"(<rect width="100" height="50" fill="#2080ff"/>)"
+                                           R"(<rect y="50" width="100" height="50" fill="#ff8020"/>)"
+                                        << fractional;
+    }
+
+    void drawingsLookAsTheirArt() {
+        QFETCH(QString, content);
+        QFETCH(QRectF, box);
+        QTemporaryDir folder;
+        QFile file(folder.filePath("Piece.svg"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            (R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)" +
+             content + "</svg>")
+                .toUtf8());
+        file.close();
+        SymbolLibrary::setFolder(folder.path());
+
+        const QSize window(60, 50);
+        QImage art(window, QImage::Format_ARGB32_Premultiplied);
+        art.fill(Qt::transparent);
+        {
+            QPainter painter(&art);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            QSvgRenderer(file.fileName()).render(&painter, box);
+        }
+        QImage expected(window, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setOpacity(0.6);
+            painter.drawImage(0, 0, art);
+        }
+        std::unique_ptr<Symbol> piece(Symbol::create("Piece"));
+        piece->setPos(box.topLeft());
+        piece->setScaleX(box.width() / 100);
+        piece->setScaleY(box.height() / 100);
+        piece->setAlpha(0.6);
+        QVERIFY(largestDifference(render(piece.get(), window), expected) <= 2);
     }
 
     void downloadNoticeCentresItsTitle() {

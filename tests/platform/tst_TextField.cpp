@@ -16,8 +16,10 @@
 #include <QTextLayout>
 #include <QTextList>
 #include <QUrl>
+#include <functional>
 
 Q_DECLARE_METATYPE(TextField::AutoSize)
+Q_DECLARE_METATYPE(std::function<void(TextField*)>)
 
 namespace {
 QImage renderStage(Stage& stage, QSize size) {
@@ -474,6 +476,48 @@ private slots:
         QVERIFY(countPixels(image, Qt::blue) > 20);
         QVERIFY(countPixels(image, QColor("#00c000")) > 20);
         QCOMPARE(countPixels(image, Qt::black), 0);
+    }
+
+    // A field keeps what it worked out for its text between paints: drawn, then changed, it draws as a
+    // field made in the changed state does.
+    void aChangeAfterAPaintDrawsAsANewField_data() {
+        QTest::addColumn<std::function<void(TextField*)>>("change");
+        QTest::newRow("text") << std::function([](TextField* f) { f->setText("Seven likes"); });
+        QTest::newRow("markup") << std::function([](TextField* f) { f->setHtmlText("<b>12</b> likes"); });
+        QTest::newRow("colour") << std::function([](TextField* f) {
+            f->setDefaultFormat({FontLibrary::DEFAULT_FAMILY, 20, Qt::red});
+        });
+        QTest::newRow("size") << std::function([](TextField* f) {
+            f->setDefaultFormat({FontLibrary::DEFAULT_FAMILY, 26, Qt::black});
+        });
+        QTest::newRow("alignment") << std::function([](TextField* f) {
+            f->setDefaultFormat({FontLibrary::DEFAULT_FAMILY, 20, Qt::black, false, Qt::AlignRight});
+        });
+        QTest::newRow("width") << std::function([](TextField* f) { f->setFixedWidth(90); });
+        QTest::newRow("wrap") << std::function([](TextField* f) { f->setWordWrap(false); });
+        QTest::newRow("most height") << std::function([](TextField* f) { f->setMaxHeight(30); });
+    }
+
+    void aChangeAfterAPaintDrawsAsANewField() {
+        QFETCH(std::function<void(TextField*)>, change);
+        const auto makeField = [](DisplayNode* parent) {
+            auto* field = new TextField(parent);
+            field->setAutoSize(TextField::AutoSize::Left);
+            field->setWordWrap(true);
+            field->setFixedWidth(160);
+            field->setDefaultFormat({FontLibrary::DEFAULT_FAMILY, 20, Qt::black});
+            field->setText("Three hundred and six likes");
+            return field;
+        };
+        Stage changedStage({200, 120});
+        TextField* changed = makeField(changedStage.root());
+        const QImage first = renderStage(changedStage, {200, 120});
+        change(changed);
+        Stage freshStage({200, 120});
+        change(makeField(freshStage.root()));
+        const QImage expected = renderStage(freshStage, {200, 120});
+        QVERIFY(expected != first);
+        QCOMPARE(renderStage(changedStage, {200, 120}), expected);
     }
 
     void tapsGoToTheNodeThatHoldsIt() {

@@ -15,6 +15,7 @@
 #include "utilities/KineticScroller.h"
 #include "utilities/PhpUtility.h"
 #include "utilities/PhpUtilityEvent.h"
+#include "utilities/StartReport.h"
 #include "utilities/ValueConversion.h"
 #include "utilities/VideoSlider.h"
 #include "utilities/XmlParser.h"
@@ -197,6 +198,7 @@ void HomeScreen::onCategoriesLoaded(Event&) {
         contentHolder->removeChild(catTitle);
     stretchBack();
     CONTENT_LOADING = false;
+    StartReport::homeComplete();
 }
 
 void HomeScreen::stretchBack() {

@@ -4,7 +4,6 @@
 #include "GlobalVarContainer.h"
 #include "Main.h"
 #include "platform/BitmapNode.h"
-#include "platform/FileOps.h"
 #include "platform/FileRoots.h"
 #include "platform/ImageDecoder.h"
 #include "utilities/ImageCacheFolder.h"
@@ -35,31 +34,27 @@ void CachedImage::SetImage(const QString& s) {
 
 void CachedImage::readCacheFile(const QString& file, const QString& s) {
     const quint64 load = m_load;
-    FileOps::readAsync(file, this, [this, load, file, s](bool ok, const QByteArray& data, const QString&) {
-        if (load != m_load)
-            return;
-        if (!ok) {
-            download(s);
-            return;
-        }
-        ImageDecoder::decodeAsync(
-            data, this,
-            [this, load, file, s](const QImage& image) {
-                if (load != m_load)
-                    return;
-                if (image.isNull()) {
-                    // Damaged or cut short on disk: forget it and fetch the picture again, which writes a
-                    // new copy.
-                    qCInfo(lcPictures).noquote() << "CACHE FILE UNREADABLE: " + cacheKey;
-                    QFile::remove(file);
-                    download(s);
-                    return;
-                }
-                show(image, this);
-                complete();
-            },
-            MAX_WIDTH);
-    });
+    ImageDecoder::decodeFileAsync(
+        file, this,
+        [this, load, file, s](bool read, const QImage& image, qint64, const QString&) {
+            if (load != m_load)
+                return;
+            if (!read) {
+                download(s);
+                return;
+            }
+            if (image.isNull()) {
+                // Damaged or cut short on disk: forget it and fetch the picture again, which writes a new
+                // copy.
+                qCInfo(lcPictures).noquote() << "CACHE FILE UNREADABLE: " + cacheKey;
+                QFile::remove(file);
+                download(s);
+                return;
+            }
+            show(image, this);
+            complete();
+        },
+        MAX_WIDTH);
 }
 
 void CachedImage::download(const QString& s) {
@@ -109,19 +104,15 @@ void CachedImage::onIOError() {
 void CachedImage::loadFallback() {
     qCInfo(lcPictures).noquote() << "Loader TIMED OUT!!!! - LOADING BLANK IMAGE";
     const quint64 load = m_load;
-    FileOps::readAsync(FileRoots::applicationPath("no_image.png"), this,
-                       [this, load](bool, const QByteArray& data, const QString&) {
-                           if (load != m_load)
-                               return;
-                           ImageDecoder::decodeAsync(data, this, [this, load](const QImage& image) {
-                               if (load != m_load)
-                                   return;
-                               if (image.isNull())
-                                   qCInfo(lcPictures).noquote() << "no_image.png CANNOT BE LOADED";
-                               show(image, this);
-                               complete();
-                           });
-                       });
+    ImageDecoder::decodeFileAsync(FileRoots::applicationPath("no_image.png"), this,
+                                  [this, load](bool, const QImage& image, qint64, const QString&) {
+                                      if (load != m_load)
+                                          return;
+                                      if (image.isNull())
+                                          qCInfo(lcPictures).noquote() << "no_image.png CANNOT BE LOADED";
+                                      show(image, this);
+                                      complete();
+                                  });
 }
 
 void CachedImage::showDownloaded(const QImage& image) {

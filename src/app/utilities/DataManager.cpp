@@ -3,6 +3,7 @@
 #include "AppLogging.h"
 #include "GlobalVarContainer.h"
 #include "ZUVEvent.h"
+#include "platform/BackgroundWork.h"
 #include "platform/FileOps.h"
 #include "utilities/LocalFiles.h"
 #include "utilities/StorageReconcile.h"
@@ -61,6 +62,12 @@ void logIfFailed(const QSqlError& error) {
     if (error.isValid())
         logFault(error);
 }
+
+// The name the damaged database took, or why it could not take one.
+struct MovedAside {
+    QString aside;
+    QString error;
+};
 
 // Beside the database, named with the moment it was moved aside; never an existing name.
 QString asideName(const QString& database) {
@@ -191,15 +198,15 @@ bool DataManager::recoverFrom(const QSqlError& error) {
 void DataManager::moveDatabaseAside() {
     m_database.close([this] {
         const QString database = LocalFiles::databaseFile();
-        auto aside = std::make_shared<QString>();
-        auto error = std::make_shared<QString>();
-        FileOps::runAsync(
-            [database, aside, error] {
-                *aside = asideName(database);
-                if (FileOps::rename(database, *aside, false, error.get()))
-                    moveDownloadsAside(aside->mid(database.size()));
+        BackgroundWork::run(
+            BackgroundWork::Lane::Files, this,
+            [database] {
+                MovedAside moved{asideName(database), {}};
+                if (FileOps::rename(database, moved.aside, false, &moved.error))
+                    moveDownloadsAside(moved.aside.mid(database.size()));
+                return moved;
             },
-            this, [this, aside, error] { onMovedAside(*aside, *error); });
+            [this](const MovedAside& moved) { onMovedAside(moved.aside, moved.error); });
     });
 }
 
@@ -236,9 +243,9 @@ void DataManager::reconcile(const VideoDatabase::Rows& rows) {
         stored.append({row.value(QStringLiteral("RowId")).toLongLong(),
                        LocalFiles::videoFile(row.value(QStringLiteral("Path")).toString()),
                        LocalFiles::thumbFile(row.value(QStringLiteral("Thumb")).toString())});
-    auto outcome = std::make_shared<StorageReconcile::Outcome>();
-    FileOps::runAsync([stored, outcome] { *outcome = StorageReconcile::reconcile(stored); }, this,
-                      [this, rows, outcome] { onReconciled(rows, *outcome); });
+    BackgroundWork::run(
+        BackgroundWork::Lane::Files, this, [stored] { return StorageReconcile::reconcile(stored); },
+        [this, rows](const StorageReconcile::Outcome& outcome) { onReconciled(rows, outcome); });
 }
 
 void DataManager::onReconciled(const VideoDatabase::Rows& rows, const StorageReconcile::Outcome& outcome) {

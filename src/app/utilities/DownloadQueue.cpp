@@ -4,6 +4,7 @@
 #include "GlobalVarContainer.h"
 #include "Main.h"
 #include "ZUVEvent.h"
+#include "platform/BackgroundWork.h"
 #include "platform/FileOps.h"
 #include "utilities/DataManager.h"
 #include "utilities/DownloadQueueEvent.h"
@@ -13,10 +14,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QJsonObject>
-#include <QPromise>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
@@ -56,19 +54,13 @@ DownloadQueue::~DownloadQueue() {
 void DownloadQueue::removeLeftoverParts() {
     const QStringList folders = {LocalFiles::zuvFolder() + QStringLiteral("/Videos"),
                                  LocalFiles::zuvFolder() + QStringLiteral("/Thumbs")};
-    auto promise = std::make_shared<QPromise<void>>();
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        onLeftoversRemoved();
-    });
-    watcher->setFuture(promise->future());
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, folders] {
-        for (const QString& folder : folders)
-            removePartFilesIn(folder);
-        promise->finish();
-    });
+    BackgroundWork::run(
+        BackgroundWork::Lane::Files, this,
+        [folders] {
+            for (const QString& folder : folders)
+                removePartFilesIn(folder);
+        },
+        [this] { onLeftoversRemoved(); });
 }
 
 void DownloadQueue::onLeftoversRemoved() {

@@ -2,7 +2,6 @@
 
 #include "AppLogging.h"
 #include "platform/BitmapNode.h"
-#include "platform/FileOps.h"
 #include "platform/FileRoots.h"
 #include "platform/ImageDecoder.h"
 #include "platform/Timer.h"
@@ -43,16 +42,19 @@ void LoadedImage::startTry(const QString& img) {
 
 void LoadedImage::readFile(const QString& path) {
     const quint64 attempt = m_try;
-    FileOps::readAsync(path, this, [this, attempt](bool ok, const QByteArray& data, const QString& error) {
-        if (attempt != m_try)
-            return;
-        if (!ok) {
-            qCInfo(lcPictures).noquote() << "infoIOErrorEvent " + error;
-            return;
-        }
-        onProgress(data.size(), data.size());
-        decode(data);
-    });
+    ImageDecoder::decodeFileAsync(
+        path, this, [this, attempt](bool read, const QImage& picture, qint64 bytes, const QString& error) {
+            if (attempt != m_try)
+                return;
+            if (!read) {
+                qCInfo(lcPictures).noquote() << "infoIOErrorEvent " + error;
+                return;
+            }
+            onProgress(bytes, bytes);
+            // A listener of the progress may have started another try.
+            if (attempt == m_try)
+                onDecoded(picture);
+        });
 }
 
 void LoadedImage::fetch(const QUrl& url) {
@@ -86,14 +88,17 @@ void LoadedImage::onFinished(QNetworkReply* reply) {
 void LoadedImage::decode(const QByteArray& data) {
     const quint64 attempt = m_try;
     ImageDecoder::decodeAsync(data, this, [this, attempt](const QImage& picture) {
-        if (attempt != m_try)
-            return;
-        if (picture.isNull())
-            qCInfo(lcPictures).noquote()
-                << "infoIOErrorEvent " + m_address + " is not a whole picture of a size that can be shown";
-        else
-            showPicture(picture);
+        if (attempt == m_try)
+            onDecoded(picture);
     });
+}
+
+void LoadedImage::onDecoded(const QImage& picture) {
+    if (picture.isNull())
+        qCInfo(lcPictures).noquote() << "infoIOErrorEvent " + m_address +
+                                            " is not a whole picture of a size that can be shown";
+    else
+        showPicture(picture);
 }
 
 void LoadedImage::onTimeout(Event&) {

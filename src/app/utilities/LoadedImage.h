@@ -47,6 +47,7 @@ private:
     void onProgress(qint64 received, qint64 total);
     void onFinished(QNetworkReply* reply);
     void decode(const QByteArray& data);
+    void onDecoded(const QImage& picture);
     void onTimeout(Event& e);
     void showPicture(const QImage& picture);
     void stopLoading();
