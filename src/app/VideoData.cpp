@@ -39,7 +39,7 @@ QString VideoData::TAGS_STRING() const {
     return text;
 }
 
-QList<QString> VideoData::tagTitlesOf(const QJsonValue& tag) {
+const QList<QString>& VideoData::tagTitlesOf(const QJsonValue& tag) {
     static TagTitleIndex index;
     return index.titlesOf(GlobalVarContainer::TAGS, TaxonomyId(tag));
 }

@@ -61,7 +61,7 @@ private:
     // About the search words of a record with a title, a few tags and its taxonomy titles.
     static constexpr qsizetype SEARCH_WORDS_EXPECTED = 32;
 
-    static QList<QString> tagTitlesOf(const QJsonValue& tag);
+    static const QList<QString>& tagTitlesOf(const QJsonValue& tag);
     void CreateSearchWords(const QString& s);
     void CreateTagSearchWords();
 };

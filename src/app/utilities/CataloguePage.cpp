@@ -5,7 +5,9 @@
 #include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <simdjson.h>
+#include <vector>
 
 namespace {
 using simdjson::dom::element;
@@ -98,11 +100,17 @@ VideoDataPtr recordOf(simdjson::dom::object object) {
 // untouched, for any text it does not read exactly as the document reader would.
 bool readList(const QByteArray& bytes, CataloguePage& page) {
     static thread_local simdjson::dom::parser parser;
+    // The reader reads a little past the end of the text: a copy with room after it, kept between pages.
+    static thread_local std::vector<char> padded;
+    padded.resize(size_t(bytes.size()) + simdjson::SIMDJSON_PADDING);
+    std::copy(bytes.cbegin(), bytes.cend(), padded.begin());
     element document;
-    if (parser.parse(bytes.constData(), size_t(bytes.size())).get(document) != simdjson::SUCCESS ||
+    if (parser.parse(padded.data(), size_t(bytes.size()), false).get(document) != simdjson::SUCCESS ||
         !document.is_array() || needsTheDocumentReader(document))
         return false;
-    for (const element item : listOf(document)) {
+    const simdjson::dom::array list = listOf(document);
+    page.records.reserve(qsizetype(list.size()));
+    for (const element item : list) {
         page.empty = false;
         if (item.is_object())
             page.records.append(recordOf(objectOf(item)));
