@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     if (const int code = exitCodeForCommandLine(settings); code >= 0)
         return code;
 
-    // Pictures are decoded on many short-lived worker threads; an allocation arena for each would hold
+    // Pictures are decoded on many worker threads; an allocation arena for each would hold
     // freed pictures' memory apart where other threads cannot reuse it.
     mallopt(M_ARENA_MAX, 2);
     if (!qEnvironmentVariableIsSet("QT_MESSAGE_PATTERN"))

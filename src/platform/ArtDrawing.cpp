@@ -26,20 +26,40 @@ void ArtDrawing::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     m_bitmap.paint(painter, boundingRect(), drawArt);
 }
 
-// Drawn as the art would be: an edge that falls inside a device pixel covers it in part. The plain fill
-// is much the faster, and the same where every edge falls between pixels.
+// Drawn as the art would be: an edge that falls inside a device pixel covers it in part. The pixels
+// covered whole take the plain fill, which is much the faster; only the strips along edges that fall
+// inside pixels are filled with coverage.
 void ArtDrawing::fillPlain(QPainter* painter) const {
-    const QRectF device = painter->worldTransform().mapRect(boundingRect());
-    const auto between = [](qreal edge) { return std::abs(edge - std::round(edge)) < 1e-6; };
-    if (painter->worldTransform().type() <= QTransform::TxScale && between(device.left()) &&
-        between(device.top()) && between(device.right()) && between(device.bottom())) {
-        painter->fillRect(boundingRect(), m_plainFill);
+    const QTransform& world = painter->worldTransform();
+    if (world.type() > QTransform::TxScale) {
+        fillWithCoverage(painter, {boundingRect()});
         return;
     }
+    const QRectF shown = world.mapRect(boundingRect());
+    const QRectF whole(
+        QPointF(std::ceil(shown.left() - EDGE_TOLERANCE), std::ceil(shown.top() - EDGE_TOLERANCE)),
+        QPointF(std::floor(shown.right() + EDGE_TOLERANCE), std::floor(shown.bottom() + EDGE_TOLERANCE)));
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    if (whole.isEmpty()) {
+        fillWithCoverage(painter, {shown});
+    } else {
+        painter->fillRect(whole, m_plainFill);
+        fillWithCoverage(painter, {QRectF(shown.topLeft(), QPointF(shown.right(), whole.top())),
+                                   QRectF(QPointF(shown.left(), whole.bottom()), shown.bottomRight()),
+                                   QRectF(QPointF(shown.left(), whole.top()), whole.bottomLeft()),
+                                   QRectF(whole.topRight(), QPointF(shown.right(), whole.bottom()))});
+    }
+    painter->restore();
+}
+
+void ArtDrawing::fillWithCoverage(QPainter* painter, std::initializer_list<QRectF> areas) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(m_plainFill);
-    painter->drawRect(boundingRect());
+    for (const QRectF& area : areas)
+        if (area.width() > EDGE_TOLERANCE && area.height() > EDGE_TOLERANCE)
+            painter->drawRect(area);
     painter->restore();
 }

@@ -4,6 +4,7 @@
 #include "platform/KeptBitmap.h"
 
 #include <QColor>
+#include <initializer_list>
 #include <memory>
 
 class QSvgRenderer;
@@ -20,7 +21,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    // How near a whole pixel an edge counts as on it.
+    static constexpr qreal EDGE_TOLERANCE = 1e-6;
+
     void fillPlain(QPainter* painter) const;
+    void fillWithCoverage(QPainter* painter, std::initializer_list<QRectF> areas) const;
 
     std::shared_ptr<QSvgRenderer> m_renderer;
     QString m_element;

@@ -26,7 +26,8 @@ public:
 
     static QImage decode(const QByteArray& data, int maxWidth = 0);
     static void decodeAsync(const QByteArray& data, QObject* context, Done done, int maxWidth = 0);
-    // Reads the file and decodes it on the same background thread: one hand-off for a stored picture.
+    // Reads the file and decodes it on the same background thread: one hand-off for a stored picture. The
+    // read is not ordered with the file lane's work: it may come before a write asked there earlier.
     static void decodeFileAsync(const QString& path, QObject* context, FileDone done, int maxWidth = 0);
 
 private:

@@ -1,8 +1,12 @@
 #include "platform/ImageDecoder.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QObject>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 QByteArray encoded(const QImage& image, const char* format) {
@@ -57,6 +61,49 @@ private slots:
         QCOMPARE(image.isNull(), decoded.isEmpty());
         if (!image.isNull())
             QCOMPARE(image.size(), decoded);
+    }
+
+    // The stored-picture form: the same rules, with a file that cannot be read told apart from one that
+    // holds no whole picture.
+    void decodesAStoredPictureInOneAnswer_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QSize>("decoded");
+
+        const QByteArray jpeg = encoded(filled(1000, 563), "jpg");
+        QTest::newRow("jpeg, reduced") << jpeg << true << QSize(360, 202);
+        QTest::newRow("cut short on disk") << jpeg.left(jpeg.size() / 2) << true << QSize();
+        QTest::newRow("no such file") << QByteArray() << false << QSize();
+    }
+    void decodesAStoredPictureInOneAnswer() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, read);
+        QFETCH(QSize, decoded);
+        const QTemporaryDir folder;
+        const QString path = folder.filePath("picture");
+        if (read) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+
+        QObject context;
+        int answers = 0;
+        ImageDecoder::decodeFileAsync(
+            path, &context,
+            [&](bool wasRead, const QImage& image, qint64 size, const QString& error) {
+                ++answers;
+                QCOMPARE(QThread::currentThread(), context.thread());
+                QCOMPARE(wasRead, read);
+                QCOMPARE(error.isEmpty(), read);
+                QCOMPARE(size, read ? bytes.size() : 0);
+                QCOMPARE(image.isNull(), decoded.isEmpty());
+                if (!image.isNull())
+                    QCOMPARE(image.size(), decoded);
+            },
+            360);
+        QCOMPARE(answers, 0);
+        QTRY_COMPARE(answers, 1);
     }
 };
 
