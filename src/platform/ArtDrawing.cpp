@@ -1,5 +1,8 @@
 #include "platform/ArtDrawing.h"
 
+#include "platform/OpaqueFills.h"
+
+#include <QGraphicsView>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cmath>
@@ -9,15 +12,21 @@ ArtDrawing::ArtDrawing(std::shared_ptr<QSvgRenderer> renderer, const QString& el
     : DisplayNode(parent), m_renderer(std::move(renderer)), m_element(element), m_size(size),
       m_plainFill(plainFill) {
     setFlag(ItemHasNoContents, false);
+    if (m_plainFill.isValid() && m_plainFill.alpha() == 255)
+        OpaqueFills::add(this);
+}
+
+ArtDrawing::~ArtDrawing() {
+    OpaqueFills::remove(this);
 }
 
 QRectF ArtDrawing::boundingRect() const {
     return {QPointF(0, 0), m_size};
 }
 
-void ArtDrawing::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+void ArtDrawing::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget) {
     if (m_plainFill.isValid()) {
-        fillPlain(painter);
+        fillPlain(painter, widget);
         return;
     }
     const auto drawArt = [this](QPainter* artPainter) {
@@ -26,10 +35,26 @@ void ArtDrawing::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     m_bitmap.paint(painter, boundingRect(), drawArt);
 }
 
+// The pixels that plain fills drawn after this one in the same paint of the window cover whole are
+// left to them.
+void ArtDrawing::fillPlain(QPainter* painter, const QWidget* widget) const {
+    const QRect area = painter->worldTransform().mapRect(boundingRect()).toAlignedRect();
+    OpaqueFills::drawUncovered(painter, area, coveredAbove(painter, widget, area),
+                               [this, painter] { fillPlainIn(painter); });
+}
+
+// Only a paint of the window itself draws the nodes above; a node drawn into a bitmap is drawn alone.
+QRegion ArtDrawing::coveredAbove(const QPainter* painter, const QWidget* widget, QRect area) const {
+    const auto* view = widget ? qobject_cast<const QGraphicsView*>(widget->parentWidget()) : nullptr;
+    if (!view || painter->device() != widget)
+        return {};
+    return OpaqueFills::coverAbove(scene(), view->viewportTransform(), area, this);
+}
+
 // Drawn as the art would be: an edge that falls inside a device pixel covers it in part. The pixels
 // covered whole take the plain fill, which is much the faster; only the strips along edges that fall
 // inside pixels are filled with coverage.
-void ArtDrawing::fillPlain(QPainter* painter) const {
+void ArtDrawing::fillPlainIn(QPainter* painter) const {
     const QTransform& world = painter->worldTransform();
     if (world.type() > QTransform::TxScale) {
         fillWithCoverage(painter, {boundingRect()});

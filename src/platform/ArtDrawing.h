@@ -4,6 +4,7 @@
 #include "platform/KeptBitmap.h"
 
 #include <QColor>
+#include <QRegion>
 #include <initializer_list>
 #include <memory>
 
@@ -16,6 +17,7 @@ class ArtDrawing : public DisplayNode {
 public:
     ArtDrawing(std::shared_ptr<QSvgRenderer> renderer, const QString& element, QSizeF size,
                DisplayNode* parent = nullptr, QColor plainFill = {});
+    ~ArtDrawing() override;
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -24,7 +26,9 @@ private:
     // How near a whole pixel an edge counts as on it.
     static constexpr qreal EDGE_TOLERANCE = 1e-6;
 
-    void fillPlain(QPainter* painter) const;
+    void fillPlain(QPainter* painter, const QWidget* widget) const;
+    void fillPlainIn(QPainter* painter) const;
+    QRegion coveredAbove(const QPainter* painter, const QWidget* widget, QRect area) const;
     void fillWithCoverage(QPainter* painter, std::initializer_list<QRectF> areas) const;
 
     std::shared_ptr<QSvgRenderer> m_renderer;

@@ -1,5 +1,6 @@
 #include "platform/StageView.h"
 
+#include "platform/OpaqueFills.h"
 #include "platform/Stage.h"
 
 #include <QMouseEvent>
@@ -64,4 +65,11 @@ void StageView::changeEvent(QEvent* event) {
         else
             m_stage->deactivate();
     }
+}
+
+// Where plain fills cover the window whole, its background would be painted over.
+void StageView::drawBackground(QPainter* painter, const QRectF& rect) {
+    const QRect area = viewportTransform().mapRect(rect).toAlignedRect();
+    OpaqueFills::drawUncovered(painter, area, OpaqueFills::coverAbove(scene(), viewportTransform(), area),
+                               [this, painter, rect] { QGraphicsView::drawBackground(painter, rect); });
 }

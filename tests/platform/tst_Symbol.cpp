@@ -1,6 +1,7 @@
 #include "TestPaths.h"
 #include "platform/InputField.h"
 #include "platform/Stage.h"
+#include "platform/StageView.h"
 #include "platform/Symbol.h"
 #include "platform/SymbolLibrary.h"
 #include "platform/TextField.h"
@@ -318,6 +319,52 @@ private slots:
         const QImage image = render(notice.get(), {500, 80});
         QVERIFY(countColor(image, Qt::white) > 100);
         QVERIFY(countColor(image, QColor("#009cff")) > 500);
+    }
+
+    // What a plain fill covers whole is not drawn under it, and only that: the window looks as the scene
+    // drawn over the black background does, whatever covers what.
+    void whatAPlainFillCoversIsLeftToIt_data() {
+        QTest::addColumn<QPointF>("pos");
+        QTest::addColumn<qreal>("alpha");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("onTop");
+        QTest::newRow("covering") << QPointF(0, 0) << 1.0 << true << true;
+        QTest::newRow("half a pixel off") << QPointF(0.5, 0.5) << 1.0 << true << true;
+        QTest::newRow("moved off a strip") << QPointF(0, 7) << 1.0 << true << true;
+        QTest::newRow("half transparent") << QPointF(0, 0) << 0.5 << true << true;
+        QTest::newRow("hidden") << QPointF(0, 0) << 1.0 << false << true;
+        QTest::newRow("stacked under") << QPointF(0, 7) << 1.0 << true << false;
+    }
+
+    void whatAPlainFillCoversIsLeftToIt() {
+        QFETCH(QPointF, pos);
+        QFETCH(qreal, alpha);
+        QFETCH(bool, visible);
+        QFETCH(bool, onTop);
+        SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
+        const QSize window(60, 40);
+        Stage stage(window);
+        const auto fill = [&](const QString& name, QSizeF size) {
+            Symbol* symbol = Symbol::create(name, stage.root());
+            symbol->setWidth(size.width());
+            symbol->setHeight(size.height());
+            return symbol;
+        };
+        fill("WhiteBack", window);
+        Symbol* cover = fill("Btn_Black", QSizeF(window) - QSizeF(10, 10));
+        cover->setPos(pos);
+        cover->setAlpha(alpha);
+        cover->setVisible(visible);
+        if (!onTop)
+            stage.root()->addChildAt(cover, 0);
+        const QImage shown = stage.view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage expected(window, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        QPainter painter(&expected);
+        painter.setRenderHints(stage.view()->renderHints());
+        stage.scene()->render(&painter, QRectF(QPointF(), window), QRectF(QPointF(), window));
+        painter.end();
+        QCOMPARE(shown, expected);
     }
 
     // The launch picture in a 540 x 960 window, by the cover rule; saved beside the build for a look.
