@@ -20,6 +20,7 @@
 
 namespace {
 constexpr int DONE_TIMEOUT_MS = 60000;
+constexpr int WARM_UP_LINGER_MS = 2000;
 
 struct StartFigures {
     double ms = 0;
@@ -39,8 +40,9 @@ double residentMbOf(qint64 pid) {
     return 0;
 }
 
-// Starts program and waits for its line doneLine; the process is ended once measured.
-StartFigures timeToLine(const QString& program, const QStringList& arguments, const QByteArray& doneLine) {
+// Starts program and waits for its line doneLine; the process is ended once measured, or lingerMs later.
+StartFigures timeToLine(const QString& program, const QStringList& arguments, const QByteArray& doneLine,
+                        int lingerMs = 0) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QString::fromLatin1(StartReport::VARIABLE), QStringLiteral("1"));
@@ -62,6 +64,8 @@ StartFigures timeToLine(const QString& program, const QStringList& arguments, co
     } else {
         figures.ms = -1;
     }
+    if (lingerMs > 0)
+        process.waitForFinished(lingerMs);
     process.kill();
     process.waitForFinished();
     return figures;
@@ -71,11 +75,11 @@ QString binary(const char* name) {
     return QString::fromUtf8(TestPaths::binDir) + "/" + QLatin1String(name);
 }
 
-StartFigures appStart(const ContentServerFixture& server, const QString& root) {
+StartFigures appStart(const ContentServerFixture& server, const QString& root, int lingerMs = 0) {
     return timeToLine(
         binary("zuv"),
         {"--path", server.baseUrl(), "--probe", server.probeUrl(), "--root", root, "--size", "540x960"},
-        StartReport::HOME_COMPLETE);
+        StartReport::HOME_COMPLETE, lingerMs);
 }
 
 StartFigures floorStart(const ContentServerFixture& server) {
@@ -90,9 +94,10 @@ static void BM_WarmStartToCompleteHome(benchmark::State& state) {
         state.SkipWithError("the sample content server did not start");
         return;
     }
-    // The first start fills the picture cache, the second finds it full.
+    // The first start fills the picture cache, the second finds it full. Each stays on a while after its
+    // report, as a user's would, so its image worker writes the last pictures it was given.
     for (int warm = 0; warm < 2; ++warm)
-        if (appStart(server, root.path()).ms < 0) {
+        if (appStart(server, root.path(), WARM_UP_LINGER_MS).ms < 0) {
             state.SkipWithError("the app did not report its home screen complete");
             return;
         }

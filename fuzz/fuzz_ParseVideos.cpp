@@ -17,7 +17,7 @@ void checkCatalogue() {
     for (const auto& video : G::VIDEOS) {
         require(video->SHARE_LINK().startsWith(G::PATH + "video/?id="));
         require(video->FILENAME.isNull() || video->FILENAME.startsWith(G::AWS));
-        require(video->TAGS_STRING.isEmpty() || video->TAGS_STRING.endsWith(" ~ "));
+        require(video->TAGS_STRING().isEmpty() || video->TAGS_STRING().endsWith(" ~ "));
         require(video->SEARCH_WORDS.toList().removeDuplicates() == 0);
         require(video->NarrowSearch("a").startsWith("Found in "));
         video->GetSegment();

@@ -11,11 +11,11 @@ quint32 SearchWordTable::numberOf(QStringView word) {
     return number;
 }
 
-const QList<quint32>& SearchWordTable::numbersOfPieces(QStringView text) {
-    if (const auto found = m_pieces.find(text); found != m_pieces.end())
-        return found->second;
+const QList<quint32>& SearchWordTable::numbersOfPieces(const QString& text) {
+    if (const auto found = m_pieces.constFind(text); found != m_pieces.cend())
+        return *found;
     QList<quint32> numbers;
     for (const auto piece : QStringTokenizer(text, u' '))
         numbers.append(numberOf(piece));
-    return m_pieces.emplace(text.toString(), std::move(numbers)).first->second;
+    return *m_pieces.insert(text, std::move(numbers));
 }

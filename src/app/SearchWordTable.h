@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -14,7 +15,7 @@ public:
     quint32 numberOf(QStringView word);
     // The numbers of the pieces of text split at single blanks, in order; the table keeps them for the
     // next time, so it is meant for texts that recur, such as the titles of a taxonomy.
-    const QList<quint32>& numbersOfPieces(QStringView text);
+    const QList<quint32>& numbersOfPieces(const QString& text);
     const QString& word(quint32 number) const { return m_words.at(number); }
 
 private:
@@ -26,5 +27,5 @@ private:
 
     QList<QString> m_words;
     TextMap<quint32> m_numbers;
-    TextMap<QList<quint32>> m_pieces;
+    QHash<QString, QList<quint32>> m_pieces;
 };

@@ -8,7 +8,7 @@ void SearchWords::addPiecesOf(QStringView text) {
         add(words.numberOf(piece));
 }
 
-void SearchWords::addPiecesOfSharedText(QStringView text) {
+void SearchWords::addPiecesOfSharedText(const QString& text) {
     for (const quint32 number : table().numbersOfPieces(text))
         add(number);
 }

@@ -30,7 +30,7 @@ public:
     // Each piece of text split at single blanks, empty pieces included, that the list does not hold yet.
     void addPiecesOf(QStringView text);
     // The same for a text that many records share: the table splits it once.
-    void addPiecesOfSharedText(QStringView text);
+    void addPiecesOfSharedText(const QString& text);
     // Room for words to come, and the room given back once they are in.
     void reserve(qsizetype words) { m_numbers.reserve(words); }
     void squeeze() { m_numbers.squeeze(); }

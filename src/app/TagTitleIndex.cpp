@@ -16,15 +16,24 @@ QList<QString> titlesAt(const QList<TaxonomyEntry>& entries, Positions positions
 }
 } // namespace
 
-QList<QString> TagTitleIndex::titlesOf(const QList<TaxonomyEntry>& entries, const TaxonomyId& id) {
+const QList<QString>& TagTitleIndex::titlesOf(const QList<TaxonomyEntry>& entries, const TaxonomyId& id) {
     if (!m_built || m_indexed.constData() != entries.constData() || m_indexed.size() != entries.size())
         rebuild(entries);
+    static const QList<QString> none;
     if (!id.isValid())
-        return {};
-    if (!id.isText())
-        return m_byNumber.value(id.number());
-    const auto found = m_byText.constFind(id.text());
-    return found != m_byText.cend() ? *found : m_notTextByNumber.value(id.number());
+        return none;
+    if (id.isText()) {
+        if (const auto found = m_byText.constFind(id.text()); found != m_byText.cend())
+            return *found;
+        return titlesFor(m_notTextByNumber, id.number());
+    }
+    return titlesFor(m_byNumber, id.number());
+}
+
+const QList<QString>& TagTitleIndex::titlesFor(const QHash<double, QList<QString>>& titles, double number) {
+    static const QList<QString> none;
+    const auto found = titles.constFind(number);
+    return found != titles.cend() ? *found : none;
 }
 
 // A text equals a text only when identical, and a number (or flag) of the same value; a number equals

@@ -11,11 +11,13 @@
 // same list changed.
 class TagTitleIndex {
 public:
-    // The titles of the entries of entries whose ID equals id, in the list's order.
-    QList<QString> titlesOf(const QList<TaxonomyEntry>& entries, const TaxonomyId& id);
+    // The titles of the entries of entries whose ID equals id, in the list's order; valid until the
+    // index is asked about another list, or the list changed.
+    const QList<QString>& titlesOf(const QList<TaxonomyEntry>& entries, const TaxonomyId& id);
 
 private:
     void rebuild(const QList<TaxonomyEntry>& entries);
+    static const QList<QString>& titlesFor(const QHash<double, QList<QString>>& titles, double number);
 
     // A shallow copy of the indexed list: while it is held, a changed list has another buffer.
     QList<TaxonomyEntry> m_indexed;

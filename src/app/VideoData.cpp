@@ -6,7 +6,6 @@
 
 #include "platform/HtmlSubset.h"
 
-#include <QStringTokenizer>
 #include <cmath>
 
 namespace {
@@ -26,46 +25,50 @@ VideoData::VideoData(const VideoPost& post)
       SEGMENTS(post.segment.toNumber()), THUMBNAIL(post.thumbnailId.toText()), TAGS(post.tags.toArray()),
       PUBLISH_DATE(post.date.toText()), ID(post.id.toNumber()), FEATURED(post.featured.toBoolean()) {
     LINK = post.learnMoreLink.toBoolean() ? post.learnMoreLink.toText() : QString(QLatin1String(""));
-    TAGS_STRING = GetTagsString();
 }
 
 QString VideoData::SHARE_LINK() const {
     return GlobalVarContainer::PATH + QStringLiteral("video/?id=") + ValueConversion::numberText(ID);
 }
 
-QString VideoData::GetTagsString() const {
-    static TagTitleIndex index;
+QString VideoData::TAGS_STRING() const {
     QString text(QLatin1String(""));
     for (const auto& tag : TAGS)
-        for (const auto& title : index.titlesOf(GlobalVarContainer::TAGS, TaxonomyId(tag)))
+        for (const auto& title : tagTitlesOf(tag))
             text.append(title).append(QLatin1String(" ~ "));
     return text;
+}
+
+const QList<QString>& VideoData::tagTitlesOf(const QJsonValue& tag) {
+    static TagTitleIndex index;
+    return index.titlesOf(GlobalVarContainer::TAGS, TaxonomyId(tag));
 }
 
 void VideoData::SetupSearch() {
     SEARCH_WORDS.reserve(SEARCH_WORDS_EXPECTED);
     if (!TITLE.isEmpty())
         SEARCH_WORDS.addPiecesOf(TITLE);
-    if (!TAGS.isEmpty())
-        CreateTagSearchWords();
+    CreateTagSearchWords();
     if (SEGMENTS != UNSEARCHED_SEGMENT)
         CreateSearchWords(GetSegment());
     CreateSearchWords(GetCategory());
     SEARCH_WORDS.squeeze();
 }
 
-// The pieces of the tag text at blanks: the titles between its " ~ " separators, each split once by the
-// shared table, with a "~" piece for each separator.
+// The pieces of TAGS_STRING at blanks, without the text itself: each title's own pieces (split once by
+// the shared table), the "~" of its separator, and the empty piece after the last separator.
 void VideoData::CreateTagSearchWords() {
-    if (TAGS_STRING.isEmpty())
-        return;
-    bool first = true;
-    for (const auto title : QStringTokenizer(TAGS_STRING, QLatin1String(" ~ "))) {
-        if (!first)
-            SEARCH_WORDS.addPiecesOfSharedText(u"~");
-        first = false;
-        SEARCH_WORDS.addPiecesOfSharedText(title);
-    }
+    static const QString separator = QStringLiteral("~");
+    static const QString afterTheLast = QStringLiteral("");
+    bool any = false;
+    for (const auto& tag : TAGS)
+        for (const auto& title : tagTitlesOf(tag)) {
+            SEARCH_WORDS.addPiecesOfSharedText(title);
+            SEARCH_WORDS.addPiecesOfSharedText(separator);
+            any = true;
+        }
+    if (any)
+        SEARCH_WORDS.addPiecesOfSharedText(afterTheLast);
 }
 
 void VideoData::CreateSearchWords(const QString& s) {
@@ -90,7 +93,7 @@ QString VideoData::NarrowSearch(const QString& word) const {
     QStringList labels;
     if (IndexSearchWord(TITLE, word))
         labels.append(foundLabel(QStringLiteral("Title")));
-    if (IndexSearchWord(TAGS_STRING, word))
+    if (IndexSearchWord(TAGS_STRING(), word))
         labels.append(foundLabel(QStringLiteral("Tags")));
     if (SEGMENTS != UNSEARCHED_SEGMENT && IndexSearchWord(GetSegment(), word))
         labels.append(foundLabel(QStringLiteral("Segment Name")));

@@ -24,7 +24,6 @@ public:
     QString THUMBNAIL;
     // Tag IDs as sent; in a record of the database of downloaded videos, the tag titles.
     QJsonArray TAGS;
-    QString TAGS_STRING;
     QStringList KEY_WORDS;
     QString LINK;
     QString STATUS;
@@ -37,6 +36,8 @@ public:
 
     // PATH + "video/?id=" + ID.
     QString SHARE_LINK() const;
+    // The titles of the entries of the global TAGS list equal to each of TAGS, each followed by " ~ ".
+    QString TAGS_STRING() const;
 
     // A file's size as FILESIZE gives it: bytes / 1024 / 1000, up to the next whole number.
     static double megabytesOf(double bytes);
@@ -60,7 +61,7 @@ private:
     // About the search words of a record with a title, a few tags and its taxonomy titles.
     static constexpr qsizetype SEARCH_WORDS_EXPECTED = 32;
 
-    QString GetTagsString() const;
+    static const QList<QString>& tagTitlesOf(const QJsonValue& tag);
     void CreateSearchWords(const QString& s);
     void CreateTagSearchWords();
 };

@@ -19,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
@@ -200,15 +201,60 @@ private slots:
         QCOMPARE(uploads(SMALL), 7);
     }
 
+    // A read ahead asks the server nothing and shows nothing; the showing of its address then takes
+    // what it read, whether the read is still under way or done, and any other address is shown as
+    // ever. An address with no stored copy is downloaded when it is shown.
+    void aReadAheadIsTakenByTheShowingOfItsAddress_data() {
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<bool>("readDone");
+        QTest::addColumn<QString>("shownPicture");
+        QTest::newRow("shown at once") << true << false << SMALL;
+        QTest::newRow("shown once the read is done") << true << true << SMALL;
+        QTest::newRow("another address shown") << true << true << TALL;
+        QTest::newRow("no stored copy") << false << false << SMALL;
+    }
+    void aReadAheadIsTakenByTheShowingOfItsAddress() {
+        QFETCH(bool, cached);
+        QFETCH(bool, readDone);
+        QFETCH(QString, shownPicture);
+        if (cached) {
+            for (const QString& picture : {SMALL, TALL}) {
+                CachedImage first;
+                QVERIFY(show(first, m_server.uploadUrl(picture)));
+            }
+            QVERIFY(m_images->waitUntilIdle());
+            m_server.clearLog();
+        }
+
+        CachedImage view;
+        Completions completions(view);
+        view.ReadAhead(m_server.uploadUrl(SMALL));
+        if (readDone) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(view.picture() == nullptr);
+        QCOMPARE(completions.count, 0);
+        QVERIFY(show(view, m_server.uploadUrl(shownPicture)));
+        QCOMPARE(view.cacheKey, ImageCacheFolder::keyOf(shownPicture));
+        QCOMPARE(shownImage(view).size(), shownPicture == SMALL ? QSize(300, 169) : QSize(200, 600));
+        QCOMPARE(uploads(SMALL), cached ? 0 : 1);
+        QCOMPARE(uploads(TALL), 0);
+    }
+
     // A cache file that does not decode whole (damaged, or cut short on disk) is deleted and fetched
     // again, which writes a whole copy.
     void aCacheFileThatDoesNotDecodeWholeIsReplacedByADownload_data() {
         QTest::addColumn<bool>("cutShort");
-        QTest::newRow("not a picture") << false;
-        QTest::newRow("first half of a real copy") << true;
+        QTest::addColumn<bool>("readAhead");
+        QTest::newRow("not a picture") << false << false;
+        QTest::newRow("first half of a real copy") << true << false;
+        QTest::newRow("not a picture, read ahead") << false << true;
+        QTest::newRow("first half of a real copy, read ahead") << true << true;
     }
     void aCacheFileThatDoesNotDecodeWholeIsReplacedByADownload() {
         QFETCH(bool, cutShort);
+        QFETCH(bool, readAhead);
         const QString file = m_images->cacheFile(ImageCacheFolder::keyOf(WIDE));
         if (cutShort) {
             CachedImage first;
@@ -222,6 +268,8 @@ private slots:
         }
 
         CachedImage view;
+        if (readAhead)
+            view.ReadAhead(m_server.uploadUrl(WIDE));
         QVERIFY(show(view, m_server.uploadUrl(WIDE)));
         QCOMPARE(uploads(WIDE), 1);
         QCOMPARE(shownImage(view).size(), QSize(360, 202));

@@ -44,7 +44,7 @@ private slots:
         QCOMPARE(video.CATEGORY, 3.0);
         QCOMPARE(video.SEGMENTS, 8.0);
         QCOMPARE(video.TAGS, QJsonArray({1, "2"}));
-        QCOMPARE(video.TAGS_STRING, QString("Alpha ~ Beta Gamma ~ Beta again ~ "));
+        QCOMPARE(video.TAGS_STRING(), QString("Alpha ~ Beta Gamma ~ Beta again ~ "));
         QCOMPARE(video.PUBLISH_DATE, QString("2024-01-02 10:00:00"));
         QVERIFY(video.FEATURED);
         QCOMPARE(video.LINK, QString("https://learn/x"));
@@ -80,6 +80,10 @@ private slots:
             {"a bare number", "7"},
             {"a bare text", "\"text\""},
             {"byte order mark", "\xEF\xBB\xBF[{\"id\": 8}]"},
+            {"byte order marks in texts and keys", "[{\"\xEF\xBB\xBFtitle\": \"\xEF\xBB\xBFx\", \"tags\": "
+                                                   "[\"\xEF\xBB\xBF"
+                                                   "1\"], \"id\": \"\\ufeff2\"}]"},
+            {"escaped byte order marks", json("[{'\\ufefftitle': '\\ufeffx', 'video_asset': '\\uFEFF'}]")},
             {"not UTF-8 in a title", "[{\"id\": 9, \"title\": \"caf\xE9 \xFF\xFE\"}]"},
             {"encoded surrogate", "[{\"title\": \"\xED\xA0\x80\"}]"},
             {"control character in a text", "[{\"title\": \"a\x01z\"}]"},

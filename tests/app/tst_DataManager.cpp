@@ -1,3 +1,4 @@
+#include "CatalogueState.h"
 #include "GlobalVarContainer.h"
 #include "LogCapture.h"
 #include "SmallVolume.h"
@@ -314,9 +315,10 @@ private slots:
                                  {"video_asset", "https://store.example.com/video/My%20Clip.mp4"},
                                  {"_thumbnail_id", "2024/01/My%20Thumb.jpg"},
                                  {"segment", 37},
+                                 {"tags", QJsonArray{1, 2}},
                                  {"date", "2024-01-15 10:00:00"},
                                  {"learn_more_link", "https://example.com/more"}});
-        vd.TAGS_STRING = "Alpha ~ Beta ~ ";
+        GlobalVarContainer::TAGS = {entry(1, "Alpha"), entry(2, "Beta")};
         vd.FILESIZE = 35;
         QVERIFY(std::isnan(vd.CATEGORY));
         QVERIFY(storeDownload(*manager, vd));
@@ -340,7 +342,7 @@ private slots:
         QVERIFY(std::isnan(back.CATEGORY));
         QCOMPARE(back.SEGMENTS, 37.0);
         QCOMPARE(back.TAGS, QJsonArray({"Alpha", "Beta", ""}));
-        QCOMPARE(back.TAGS_STRING, QString(""));
+        QCOMPARE(back.TAGS_STRING(), QString(""));
         QCOMPARE(back.ID, 314.0);
         QCOMPARE(back.PUBLISH_DATE, vd.PUBLISH_DATE);
         QCOMPARE(back.FILESIZE, 35.0);

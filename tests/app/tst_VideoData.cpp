@@ -126,7 +126,7 @@ private slots:
         QVERIFY(video.THUMBNAIL.isNull());
         QVERIFY(std::isnan(video.ID));
         QVERIFY(video.TAGS.isEmpty());
-        QCOMPARE(video.TAGS_STRING, QString(""));
+        QCOMPARE(video.TAGS_STRING(), QString(""));
         QCOMPARE(video.LINK, QString(""));
         QVERIFY(video.SHARE_LINK().endsWith("video/?id=NaN"));
     }
@@ -196,20 +196,20 @@ private slots:
         GlobalVarContainer::TAGS = {entry(1, "Alpha"),      entry(2, "Beta Gamma"), entry("3", "Delta"),
                                     entry("04", "Epsilon"), entry(5, "Zeta"),       entry("5", "Zeta again")};
         const VideoData video(postWith("tags", tags));
-        QCOMPARE(video.TAGS_STRING, expected);
+        QCOMPARE(video.TAGS_STRING(), expected);
         if (!tags.startsWith('['))
             QVERIFY(video.TAGS.isEmpty());
     }
 
     void tagTitlesFollowTheListAsItChanges() {
         GlobalVarContainer::TAGS = {entry(1, "Alpha"), entry(2, "Beta")};
-        QCOMPARE(VideoData(postWith("tags", "[2]")).TAGS_STRING, "Beta ~ ");
+        QCOMPARE(VideoData(postWith("tags", "[2]")).TAGS_STRING(), "Beta ~ ");
         GlobalVarContainer::TAGS[1] = entry(2, "Gamma");
-        QCOMPARE(VideoData(postWith("tags", "[2]")).TAGS_STRING, "Gamma ~ ");
+        QCOMPARE(VideoData(postWith("tags", "[2]")).TAGS_STRING(), "Gamma ~ ");
         GlobalVarContainer::TAGS.append(entry(2, "Delta"));
-        QCOMPARE(VideoData(postWith("tags", "[2]")).TAGS_STRING, "Gamma ~ Delta ~ ");
+        QCOMPARE(VideoData(postWith("tags", "[2]")).TAGS_STRING(), "Gamma ~ Delta ~ ");
         GlobalVarContainer::TAGS.clear();
-        QCOMPARE(VideoData(postWith("tags", "[2]")).TAGS_STRING, "");
+        QCOMPARE(VideoData(postWith("tags", "[2]")).TAGS_STRING(), "");
     }
 
     void searchWords_data() {

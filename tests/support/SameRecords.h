@@ -23,7 +23,7 @@ inline QString differingField(const VideoData& a, const VideoData& b) {
         {"SEGMENTS", sameNumber(a.SEGMENTS, b.SEGMENTS)},
         {"THUMBNAIL", sameText(a.THUMBNAIL, b.THUMBNAIL)},
         {"TAGS", a.TAGS == b.TAGS},
-        {"TAGS_STRING", sameText(a.TAGS_STRING, b.TAGS_STRING)},
+        {"TAGS_STRING()", sameText(a.TAGS_STRING(), b.TAGS_STRING())},
         {"LINK", sameText(a.LINK, b.LINK)},
         {"PUBLISH_DATE", sameText(a.PUBLISH_DATE, b.PUBLISH_DATE)},
         {"ID", sameNumber(a.ID, b.ID)},

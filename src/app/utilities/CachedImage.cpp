@@ -13,8 +13,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QNetworkReply>
 #include <QPainter>
+#include <utility>
 
 CachedImage::CachedImage() = default;
 
@@ -23,6 +25,18 @@ CachedImage::~CachedImage() {
 }
 
 void CachedImage::SetImage(const QString& s) {
+    if (!m_aheadAddress.isEmpty() && s == m_aheadAddress) {
+        m_aheadWanted = true;
+        if (m_aheadAnswered)
+            QMetaObject::invokeMethod(
+                this,
+                [this, load = m_load] {
+                    if (load == m_load && m_aheadWanted)
+                        takeReadAhead();
+                },
+                Qt::QueuedConnection);
+        return;
+    }
     stopLoading();
     cacheKey = ImageCacheFolder::keyOf(s);
     const QString file = ImageCacheFolder::pathOf(cacheKey);
@@ -32,29 +46,64 @@ void CachedImage::SetImage(const QString& s) {
         download(s);
 }
 
+void CachedImage::ReadAhead(const QString& s) {
+    stopLoading();
+    cacheKey = ImageCacheFolder::keyOf(s);
+    const QString file = ImageCacheFolder::pathOf(cacheKey);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    m_aheadAddress = s;
+    const quint64 load = m_load;
+    ImageDecoder::decodeFileAsync(
+        file, this,
+        [this, load](bool read, const QImage& image, qint64, const QString&) {
+            if (load == m_load)
+                onReadAhead(read, image);
+        },
+        MAX_WIDTH);
+}
+
+void CachedImage::onReadAhead(bool read, const QImage& image) {
+    m_aheadAnswered = true;
+    m_aheadRead = read;
+    m_aheadImage = image;
+    if (m_aheadWanted)
+        takeReadAhead();
+}
+
+void CachedImage::takeReadAhead() {
+    const QString address = std::exchange(m_aheadAddress, {});
+    const QImage image = std::exchange(m_aheadImage, {});
+    m_aheadAnswered = m_aheadWanted = false;
+    onCacheRead(ImageCacheFolder::pathOf(cacheKey), address, m_aheadRead, image);
+}
+
 void CachedImage::readCacheFile(const QString& file, const QString& s) {
     const quint64 load = m_load;
     ImageDecoder::decodeFileAsync(
         file, this,
         [this, load, file, s](bool read, const QImage& image, qint64, const QString&) {
-            if (load != m_load)
-                return;
-            if (!read) {
-                download(s);
-                return;
-            }
-            if (image.isNull()) {
-                // Damaged or cut short on disk: forget it and fetch the picture again, which writes a new
-                // copy.
-                qCInfo(lcPictures).noquote() << "CACHE FILE UNREADABLE: " + cacheKey;
-                QFile::remove(file);
-                download(s);
-                return;
-            }
-            show(image, this);
-            complete();
+            if (load == m_load)
+                onCacheRead(file, s, read, image);
         },
         MAX_WIDTH);
+}
+
+void CachedImage::onCacheRead(const QString& file, const QString& s, bool read, const QImage& image) {
+    if (!read) {
+        download(s);
+        return;
+    }
+    if (image.isNull()) {
+        // Damaged or cut short on disk: forget it and fetch the picture again, which writes a new
+        // copy.
+        qCInfo(lcPictures).noquote() << "CACHE FILE UNREADABLE: " + cacheKey;
+        QFile::remove(file);
+        download(s);
+        return;
+    }
+    show(image, this);
+    complete();
 }
 
 void CachedImage::download(const QString& s) {
@@ -159,6 +208,9 @@ void CachedImage::DestroyBitmap() {
 
 void CachedImage::stopLoading() {
     ++m_load;
+    m_aheadAddress.clear();
+    m_aheadAnswered = m_aheadWanted = false;
+    m_aheadImage = {};
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();

@@ -15,6 +15,9 @@ class QNetworkReply;
 // reduced copy flattened on white is queued with Main for the
 // image worker to write into the cache. Raises "Loaded_Image_Complete" once the view holds a picture,
 // at most 360 pixels wide in its own coordinates; never during the call that asks for it.
+//
+// ReadAhead starts reading and decoding the stored copy of a picture before it is wanted, with no
+// request and nothing shown: a SetImage of the same address then takes what it read.
 class CachedImage : public DisplayNode {
     Q_OBJECT
 public:
@@ -26,6 +29,7 @@ public:
     ~CachedImage() override;
 
     void SetImage(const QString& s);
+    void ReadAhead(const QString& s);
     // Takes the picture out of the view and releases it; a load still under way is dropped.
     void DestroyBitmap();
 
@@ -37,6 +41,9 @@ public:
 
 private:
     void readCacheFile(const QString& file, const QString& s);
+    void onCacheRead(const QString& file, const QString& s, bool read, const QImage& image);
+    void onReadAhead(bool read, const QImage& image);
+    void takeReadAhead();
     void download(const QString& s);
     void onDownloaded(QNetworkReply* reply);
     void onIOError();
@@ -52,6 +59,12 @@ private:
     // Tells the answers of the current load from those of one dropped since.
     quint64 m_load = 0;
     QPointer<QNetworkReply> m_reply;
+    // The read ahead under way or done, empty when there is none; its answer once it came.
+    QString m_aheadAddress;
+    bool m_aheadAnswered = false;
+    bool m_aheadWanted = false;
+    bool m_aheadRead = false;
+    QImage m_aheadImage;
     DisplayNode* m_holder = nullptr;
     BitmapNode* m_picture = nullptr;
 };

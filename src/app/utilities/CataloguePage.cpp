@@ -5,7 +5,9 @@
 #include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <simdjson.h>
+#include <vector>
 
 namespace {
 using simdjson::dom::element;
@@ -56,22 +58,30 @@ QJsonValue jsonOf(element value) {
     return QJsonValue::Null;
 }
 
-// This reader takes a number too small for a double as 0, where the document reader refuses the whole
-// text; a text with a fraction that reads as 0 is left to the document reader.
-bool holdsAZeroFraction(element value) {
+bool startsWithAByteOrderMark(std::string_view text) {
+    return text.substr(0, 3) == "\xEF\xBB\xBF";
+}
+
+// Where this reader and the document reader part: this one takes a number too small for a double as 0,
+// where the other refuses the whole text; and the other drops a byte order mark that starts a text
+// only when the text holds no escape. A text with a fraction that reads as 0, or a text or key that
+// starts with a byte order mark, is left to the document reader.
+bool needsTheDocumentReader(element value) {
     switch (value.type()) {
     case element_type::ARRAY:
         for (const element item : listOf(value))
-            if (holdsAZeroFraction(item))
+            if (needsTheDocumentReader(item))
                 return true;
         return false;
     case element_type::OBJECT:
         for (const auto field : objectOf(value))
-            if (holdsAZeroFraction(field.value))
+            if (startsWithAByteOrderMark(field.key) || needsTheDocumentReader(field.value))
                 return true;
         return false;
     case element_type::DOUBLE:
         return value.get_double().value_unsafe() == 0;
+    case element_type::STRING:
+        return startsWithAByteOrderMark(value.get_string().value_unsafe());
     default:
         return false;
     }
@@ -90,11 +100,17 @@ VideoDataPtr recordOf(simdjson::dom::object object) {
 // untouched, for any text it does not read exactly as the document reader would.
 bool readList(const QByteArray& bytes, CataloguePage& page) {
     static thread_local simdjson::dom::parser parser;
+    // The reader reads a little past the end of the text: a copy with room after it, kept between pages.
+    static thread_local std::vector<char> padded;
+    padded.resize(size_t(bytes.size()) + simdjson::SIMDJSON_PADDING);
+    std::copy(bytes.cbegin(), bytes.cend(), padded.begin());
     element document;
-    if (parser.parse(bytes.constData(), size_t(bytes.size())).get(document) != simdjson::SUCCESS ||
-        !document.is_array() || holdsAZeroFraction(document))
+    if (parser.parse(padded.data(), size_t(bytes.size()), false).get(document) != simdjson::SUCCESS ||
+        !document.is_array() || needsTheDocumentReader(document))
         return false;
-    for (const element item : listOf(document)) {
+    const simdjson::dom::array list = listOf(document);
+    page.records.reserve(qsizetype(list.size()));
+    for (const element item : list) {
         page.empty = false;
         if (item.is_object())
             page.records.append(recordOf(objectOf(item)));

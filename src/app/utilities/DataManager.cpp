@@ -299,7 +299,7 @@ void DataManager::SaveNewVideo(const VideoData& vd) {
     runSavingStatement(INSERT_VIDEO,
                        {textValue(vd.TITLE), textValue(lastPart(vd.FILENAME)),
                         textValue(lastPart(vd.THUMBNAIL)), numberValue(vd.CATEGORY), numberValue(vd.SEGMENTS),
-                        textValue(vd.TAGS_STRING), numberValue(vd.ID), textValue(vd.PUBLISH_DATE),
+                        textValue(vd.TAGS_STRING()), numberValue(vd.ID), textValue(vd.PUBLISH_DATE),
                         numberValue(vd.FILESIZE), textValue(vd.SHARE_LINK()), textValue(vd.LINK)},
                        false);
 }

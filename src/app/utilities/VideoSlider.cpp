@@ -39,11 +39,27 @@ void VideoSlider::LoadVideo() {
         return;
     }
     m_loadingRecord = vidArray->at(cnt);
-    m_loading = new CachedImage();
-    m_loading->setParent(this);
+    if (m_ahead.isEmpty())
+        readAhead();
+    m_loading = m_ahead.takeFirst();
     m_loading->addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this, &VideoSlider::onThumbComplete);
-    m_loading->SetImage(GlobalVarContainer::PATH + QStringLiteral("wp-content/uploads/") +
-                        m_loadingRecord->THUMBNAIL);
+    m_loading->SetImage(thumbnailAddress(*m_loadingRecord));
+}
+
+// Stored copies of the strip's pictures are read side by side while the tiles are built one at a time;
+// the server is still asked for one picture at a time, as each tile's turn comes.
+void VideoSlider::readAhead() {
+    const int last = std::min<int>(TOTAL_VIDS, int(vidArray->size()));
+    for (int i = cnt; i < last; ++i) {
+        auto* picture = new CachedImage();
+        picture->setParent(this);
+        picture->ReadAhead(thumbnailAddress(*vidArray->at(i)));
+        m_ahead.append(picture);
+    }
+}
+
+QString VideoSlider::thumbnailAddress(const VideoData& record) {
+    return GlobalVarContainer::PATH + QStringLiteral("wp-content/uploads/") + record.THUMBNAIL;
 }
 
 void VideoSlider::onThumbComplete(Event&) {

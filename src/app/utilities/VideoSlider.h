@@ -49,6 +49,8 @@ public:
     KineticScroller* scroller;
 
 private:
+    void readAhead();
+    static QString thumbnailAddress(const VideoData& record);
     void onThumbComplete(Event& e);
     void finishStrip();
     void addViewAllTile();
@@ -58,6 +60,8 @@ private:
     bool tapsIgnored() const;
 
     CachedImage* m_loading = nullptr;
+    // The pictures of the tiles still to build, in order, each reading its stored copy ahead.
+    QList<CachedImage*> m_ahead;
     VideoDataPtr m_loadingRecord;
     double m_height = 0;
     bool m_loaded = false;
