@@ -12,6 +12,7 @@
 #include "platform/Stage.h"
 #include "platform/StageView.h"
 #include "platform/Ticker.h"
+#include "screens/DownloadsScreen.h"
 #include "screens/HomeScreen.h"
 #include "utilities/HeroCarousel.h"
 
@@ -85,6 +86,10 @@ public:
         : m_home(server.baseUrl(), width, width * 16 / 9) {
         catalogue(server.baseUrl());
         MainInterface* ui = m_home.ui();
+        // The fixture's interface starts offline, on the downloads screen; online, the switcher shows
+        // the home screen alone, with nothing drawn under it.
+        if (ui->downloadsScreen)
+            ui->removeChild(ui->downloadsScreen);
         screen = new HomeScreen();
         ui->home = screen;
         screen->setParent(ui);

@@ -57,7 +57,7 @@ HomeScreen::HomeScreen()
     scroller = new KineticScroller(KineticScroller::row(KineticScroller::Owner::HomeScreen), contentHolder,
                                    this, this);
 
-    hero = new HeroCarousel();
+    hero = new HeroCarousel(Qt::white);
     hero->addEventListener(ZUVEvent::SLIDER_LOADED, this, &HomeScreen::onHeroLoaded);
     hero->init();
     place(hero, 0, 0);

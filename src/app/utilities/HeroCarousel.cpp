@@ -17,9 +17,10 @@
 #include <QMetaObject>
 #include <cmath>
 
-HeroCarousel::HeroCarousel()
+HeroCarousel::HeroCarousel(QColor pageBack)
     : heroHolder(new DisplayNode()), m_width(GlobalVarContainer::ScreenW),
-      m_slideHeight(GlobalVarContainer::ScreenW * 9 / 16), THRESH(GlobalVarContainer::ScreenW / 5) {
+      m_slideHeight(GlobalVarContainer::ScreenW * 9 / 16), THRESH(GlobalVarContainer::ScreenW / 5),
+      m_pageBack(pageBack) {
     heroHolder->setParent(this);
 }
 
@@ -132,7 +133,7 @@ void HeroCarousel::makeSlideAnswer(DisplayNode* slide, const VideoDataPtr& recor
     m_dataOf.insert(slide, record);
     slide->setMouseChildren(false);
     slide->setHandCursor(true);
-    slide->setCacheAsBitmap(true);
+    slide->setCacheAsBitmap(true, m_pageBack);
     slide->addEventListener(PointerEvent::CLICK, this, &HeroCarousel::onShowHeroVideo);
 }
 

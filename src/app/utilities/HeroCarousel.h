@@ -3,6 +3,7 @@
 #include "VideoData.h"
 #include "platform/DisplayNode.h"
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -30,7 +31,8 @@ public:
     static constexpr double TITLE_SHARE = 0.8;
     static constexpr double MARK_DISTANCE = 2;
 
-    HeroCarousel();
+    // pageBack: the opaque colour under the whole strip, where the owner knows one.
+    explicit HeroCarousel(QColor pageBack = {});
     ~HeroCarousel() override;
 
     // Takes FEATURED_VIDEOS and starts loading the first slide.
@@ -89,4 +91,5 @@ private:
     bool m_rotating = false;
     bool m_pressed = false;
     bool m_offStage = false;
+    QColor m_pageBack;
 };
