@@ -52,12 +52,22 @@ QRectF DisplayNode::contentBounds() const {
 }
 
 QRectF DisplayNode::visibleBounds() const {
+    return shownBounds(Transparent::Counted);
+}
+
+QRectF DisplayNode::paintedBounds() const {
+    return shownBounds(Transparent::LeftOut);
+}
+
+QRectF DisplayNode::shownBounds(Transparent transparent) const {
     QRectF bounds = boundingRect();
     for (QGraphicsItem* item : childItems()) {
         const DisplayNode* child = fromItem(item);
-        if (!item->isVisible() || (child && child->isMask()))
+        if (!item->isVisible() || (child && child->isMask()) ||
+            (transparent == Transparent::LeftOut && item->opacity() == 0))
             continue;
-        QRectF part = child ? child->visibleBounds() : item->boundingRect() | item->childrenBoundingRect();
+        QRectF part =
+            child ? child->shownBounds(transparent) : item->boundingRect() | item->childrenBoundingRect();
         if (child && child->mask())
             part &= child->maskShape().boundingRect();
         bounds |= item->mapRectToParent(part);

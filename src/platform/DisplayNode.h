@@ -49,6 +49,8 @@ public:
     // The part of contentBounds that is drawn: hidden children and masks left out, and each masked
     // child's part cut to its mask (the node's own mask is not applied).
     QRectF visibleBounds() const;
+    // The part of visibleBounds that is painted: children drawn wholly transparent left out too.
+    QRectF paintedBounds() const;
 
     // Children, bottom first. Adding a child that has a parent moves it; adding puts it on top.
     void addChild(DisplayNode* child);
@@ -131,6 +133,8 @@ protected:
     void contentChanged();
 
 private:
+    enum class Transparent { Counted, LeftOut };
+    QRectF shownBounds(Transparent transparent) const;
     // The kept bitmaps of node and the nodes that hold it are made again at their next paint.
     static void invalidateBitmaps(QGraphicsItem* node);
     void applyScale();

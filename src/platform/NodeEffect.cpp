@@ -56,7 +56,7 @@ void NodeEffect::drawAsBitmap(QPainter* painter) {
     // Over its backdrop the node's drawn part is kept, since the backdrop is known only under it.
     const QColor backdrop = m_node->tint().isValid() ? QColor() : m_node->cacheBackdrop();
     const QRectF bounds =
-        backdrop.isValid() ? m_node->visibleBounds() : sourceBoundingRect(Qt::LogicalCoordinates);
+        backdrop.isValid() ? m_node->paintedBounds() : sourceBoundingRect(Qt::LogicalCoordinates);
     if (!m_bitmap.update(painter, bounds, drawSubtree, backdrop)) {
         drawFromTheScene(painter);
         return;

@@ -8,6 +8,7 @@
 #include "VideoTile.h"
 #include "ZUVEvent.h"
 #include "platform/Stage.h"
+#include "platform/StageView.h"
 #include "platform/Symbol.h"
 #include "platform/Ticker.h"
 #include "screens/HomeScreen.h"
@@ -17,8 +18,10 @@
 #include "utilities/PhpUtility.h"
 #include "utilities/VideoSlider.h"
 
+#include <QImage>
 #include <QJsonValue>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 
@@ -107,6 +110,52 @@ class tst_HomeScreen : public QObject {
     }
     static double bottomOf(DisplayNode* node) {
         return node->y() + node->contentBounds().bottom() * node->scaleY();
+    }
+    // The titles and tiles kept as bitmaps over the colour they lie on.
+    QList<DisplayNode*> keptParts() const {
+        QList<DisplayNode*> parts{m_screen->trendTitle, m_screen->segTitle, m_screen->catTitle};
+        QList<VideoSlider*> sliders{m_screen->trendSlider};
+        if (m_screen->segments)
+            sliders << m_screen->segments->slider_0 << m_screen->segments->slider_1
+                    << m_screen->segments->slider_2;
+        for (VideoSlider* slider : sliders)
+            if (slider)
+                for (VideoTile* tile : slider->thumbArray)
+                    parts << tile;
+        return parts;
+    }
+    // What the window shows, once the fades are over, with the content scrolled to its top and to its
+    // bottom (by whole pixels: a kept bitmap moved by a fraction is shown at the nearest pixel).
+    QList<QImage> windowAtBothEnds() {
+        ticker.advance(2000);
+        QWidget* window = stage()->view();
+        QList<QImage> pictures;
+        const double bottom = m_screen->contentHolder->contentBounds().bottom();
+        for (double y : {0.0, std::floor(std::min(0.0, 1920 - GlobalVarContainer::HEADER_HEIGHT - bottom))}) {
+            m_screen->contentHolder->setY(y);
+            window->update();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            pictures << window->screen()
+                            ->grabWindow(window->winId())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+        }
+        m_screen->contentHolder->setY(0);
+        return pictures;
+    }
+    // Kept, each title and tile shows what it shows drawn straight into the window, the edges of its text
+    // included, on the band as on the white page back.
+    void checkKeptPartsMatchTheirDrawing() {
+        stage()->show();
+        const QList<QImage> kept = windowAtBothEnds();
+        for (DisplayNode* part : keptParts()) {
+            QVERIFY(part->cacheAsBitmap());
+            part->setCacheAsBitmap(false);
+        }
+        const QList<QImage> drawn = windowAtBothEnds();
+        QCOMPARE(kept[0], drawn[0]);
+        QCOMPARE(kept[1], drawn[1]);
     }
 
 private slots:
@@ -349,6 +398,13 @@ private slots:
         QVERIFY(m_screen->trendSlider->sliderHeight() <= 303.75 + 60 * u + 1e-9);
     }
 
+    void keptTitlesAndTilesShowWhatTheyDraw() {
+        catalogue(TRENDING, [](int i) { return QString("Rock & Roll Nights %1").arg(i); });
+        categoryEntries();
+        QVERIFY(complete());
+        checkKeptPartsMatchTheirDrawing();
+    }
+
     void partsWithNothingToShowStillComplete_data() {
         QTest::addColumn<bool>("featured");
         QTest::addColumn<bool>("trending");
@@ -388,6 +444,7 @@ private slots:
             QCOMPARE(m_screen->catTitle->y(),
                      segments ? m_screen->segments->y() + m_screen->segments->sectionHeight() + 80 : segTop);
         QVERIFY(bottomOf(m_screen->bBack) >= 1920);
+        checkKeptPartsMatchTheirDrawing();
     }
 };
 

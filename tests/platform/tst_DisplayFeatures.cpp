@@ -364,7 +364,7 @@ private slots:
     }
 
     // Over a known opaque backdrop, a cached node shows exactly what it shows uncached, its text's edges
-    // included, and leaves what lies outside its drawn part as it was.
+    // included, and leaves what lies outside its drawn part (transparent children too) as it was.
     void cachedNodeOverItsBackdropDrawsAsTheWindowDoes() {
         Stage stage({200, 200});
         new RectNode(200, 200, Qt::white, stage.root());
@@ -379,6 +379,8 @@ private slots:
         field->setAutoSize(TextField::AutoSize::Left);
         field->setY(32);
         field->setText("Rock & Roll Nights");
+        // Drawn wholly transparent, a child over the blue adds nothing to the drawn part.
+        rectAt(100, 40, Qt::green, tile, {0, 50})->setAlpha(0);
         auto opaqueScene = [&stage] {
             QImage image(WORLD.size().toSize(), QImage::Format_RGB32);
             QPainter painter(&image);

@@ -21,6 +21,8 @@
 #include "utilities/XmlParser.h"
 
 #include <QDebug>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 
 namespace {
@@ -37,11 +39,23 @@ Symbol* whiteBack(DisplayNode* parent, double width, double height) {
     back->setHeight(height);
     return back;
 }
+
+// The one colour the band shows over the white page back, blended as the window blends its black
+// fill, so that what is kept over the band matches it to the last level.
+QColor bandColour(double bandAlpha) {
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::white);
+    QPainter painter(&pixel);
+    painter.setOpacity(bandAlpha);
+    painter.fillRect(pixel.rect(), Qt::black);
+    painter.end();
+    return pixel.pixelColor(0, 0);
+}
 } // namespace
 
 HomeScreen::HomeScreen()
     : m_width(GlobalVarContainer::ScreenW), m_height(GlobalVarContainer::ScreenH),
-      m_unit(GlobalVarContainer::ScreenW / DESIGN_WIDTH) {
+      m_unit(GlobalVarContainer::ScreenW / DESIGN_WIDTH), m_bandColour(bandColour(BAND_ALPHA)) {
     qCInfo(lcSwitcher).noquote() << "LOADING HERO";
     fixedBack = whiteBack(this, m_width, m_height);
     contentHolder = new DisplayNode(this);
@@ -75,6 +89,8 @@ Symbol* HomeScreen::makeTitle(const QString& text) {
     title->setScaleXY(m_unit);
     title->setMouseEnabled(false);
     title->setMouseChildren(false);
+    // Every title is first shown on the white page back.
+    title->setCacheAsBitmap(true, Qt::white);
     return title;
 }
 
@@ -137,7 +153,7 @@ void HomeScreen::onTrendingLoaded(Event&) {
         if (found != videos.end())
             trendingArray.append(*found);
     }
-    trendSlider = new VideoSlider(trendingArray, m_width / 2);
+    trendSlider = new VideoSlider(trendingArray, m_width / 2, false, m_bandColour);
     trendSlider->setParent(this);
     trendSlider->addEventListener(ZUVEvent::SLIDER_LOADED, this, &HomeScreen::onTrendSliderLoaded);
     trendSlider->addEventListener(ZUVEvent::VIDEO_LOADED, this, &HomeScreen::onTrendVideoLoaded);
@@ -150,6 +166,7 @@ void HomeScreen::onTrendVideoLoaded(Event&) {
     place(trendSlider, 0, bottomOf(trendTitle) + TREND_SLIDER_GAP * m_unit);
     fadeIn(trendSlider);
     trendBack->setVisible(true);
+    trendTitle->setCacheAsBitmap(true, m_bandColour);
     setBandHeight();
 }
 

@@ -3,6 +3,7 @@
 #include "VideoData.h"
 #include "platform/DisplayNode.h"
 
+#include <QColor>
 #include <QList>
 
 class CategoriesSection;
@@ -72,4 +73,5 @@ private:
     double m_width;
     double m_height;
     double m_unit;
+    QColor m_bandColour;
 };
