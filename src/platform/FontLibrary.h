@@ -12,8 +12,14 @@ public:
     static inline const QString BOLD_ALIAS = QStringLiteral("SourceBld");
 
     static QFont font(const QString& family, int pixelSize, bool bold = false, bool italic = false);
+    // Starts reading the system's font configuration on a worker, which the font database otherwise reads
+    // on the user-interface thread at its first use; called before the application object is made, it is
+    // read while that is set up.
+    static void readSystemConfigurationAhead();
+    // Builds the font database, on the configuration read ahead once that is read, and adds the packaged
+    // type to it. Otherwise done at the first font asked for.
+    static void registerFonts();
 
 private:
-    static void registerFonts();
     static int addFont(const QString& path);
 };

@@ -51,6 +51,7 @@ void Symbol::build(const SymbolDefinition& definition) {
             break;
         case Kind::Text: {
             auto* field = new TextField(this);
+            const TextField::Batch batch(field);
             field->setPos(part.rect.topLeft());
             field->setFixedWidth(part.rect.width());
             field->setFixedHeight(part.rect.height());

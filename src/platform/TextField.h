@@ -16,6 +16,20 @@ class TextField : public DisplayNode {
 public:
     enum class AutoSize { None, Left, Center, Right };
 
+    // The settings made while a batch is alive take effect together as it ends: the text is read and laid
+    // out once, and an automatic size moves the box from where it was before the batch to where it is
+    // after it. Inside a batch, the document and the text's size are those before it.
+    class Batch {
+    public:
+        explicit Batch(TextField* field);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TextField* m_field;
+    };
+
     explicit TextField(DisplayNode* parent = nullptr);
     ~TextField() override;
 
@@ -53,9 +67,14 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    enum class Pending { Nothing, LayOut, Rebuild };
+
     void rebuild();
+    void applyDefaults();
     void loadContent();
     void layOut();
+    void setTextWidth(qreal width);
+    void endBatch();
     void keepShapedGlyphs();
     void setBox(QSizeF box);
     qreal fittedHeight();
@@ -73,4 +92,6 @@ private:
     qreal m_maxHeight = std::numeric_limits<qreal>::infinity();
     // The document holds only the part of the text that fits.
     bool m_elided = false;
+    int m_batches = 0;
+    Pending m_pending = Pending::Nothing;
 };
