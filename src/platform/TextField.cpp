@@ -16,13 +16,21 @@ namespace {
 const QString DEFAULT_STYLE_SHEET = QStringLiteral("p, ul, ol, li { margin: 0px; }");
 }
 
-TextField::TextField(DisplayNode* parent) : DisplayNode(parent), m_document(new LocalTextDocument(this)) {
+TextField::TextField(DisplayNode* parent) : DisplayNode(parent) {
     setFlag(ItemHasNoContents, false);
     setMouseEnabled(false);
-    m_document->setDocumentMargin(0);
-    m_document->setDefaultStyleSheet(DEFAULT_STYLE_SHEET);
-    m_document->setUndoRedoEnabled(false);
+    m_document = new LocalTextDocument(this, [this](QTextDocument& document) { setUpDocument(document); });
     rebuild();
+}
+
+// The settings a rebuild gives, made before the document lays itself out at all.
+void TextField::setUpDocument(QTextDocument& document) const {
+    document.setDocumentMargin(0);
+    document.setDefaultStyleSheet(DEFAULT_STYLE_SHEET);
+    document.setUndoRedoEnabled(false);
+    document.setDefaultFont(m_format.qfont());
+    document.setDefaultTextOption(textOption());
+    document.setTextWidth(m_box.width());
 }
 
 TextField::~TextField() = default;
@@ -124,20 +132,22 @@ void TextField::rebuild() {
     layOut();
 }
 
+QTextOption TextField::textOption() const {
+    QTextOption option;
+    option.setAlignment(m_format.align);
+    option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    return option;
+}
+
 // Each change of the document's defaults lays its text out again, so only a change is made.
 void TextField::applyDefaults() {
     const QFont font = m_format.qfont();
     if (m_document->defaultFont() != font)
         m_document->setDefaultFont(font);
-    const QTextOption::WrapMode wrap =
-        m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap;
+    const QTextOption option = textOption();
     const QTextOption current = m_document->defaultTextOption();
-    if (current.alignment() == m_format.align && current.wrapMode() == wrap)
-        return;
-    QTextOption option;
-    option.setAlignment(m_format.align);
-    option.setWrapMode(wrap);
-    m_document->setDefaultTextOption(option);
+    if (current.alignment() != option.alignment() || current.wrapMode() != option.wrapMode())
+        m_document->setDefaultTextOption(option);
 }
 
 void TextField::loadContent() {

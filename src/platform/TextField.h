@@ -6,6 +6,7 @@
 #include <limits>
 
 class QTextDocument;
+class QTextOption;
 
 // A text field showing plain text or the app's HTML subset (see HtmlSubset) in a box with its top-left
 // corner at the node's origin. With automatic size the box follows the text, keeping its left edge, its
@@ -70,6 +71,8 @@ private:
     enum class Pending { Nothing, LayOut, Rebuild };
 
     void rebuild();
+    void setUpDocument(QTextDocument& document) const;
+    QTextOption textOption() const;
     void applyDefaults();
     void loadContent();
     void layOut();
@@ -81,7 +84,7 @@ private:
     int endOfLinesWithin(qreal height) const;
     void elideAt(int end);
 
-    QTextDocument* m_document;
+    QTextDocument* m_document = nullptr;
     QString m_html;
     QString m_plainText;
     bool m_plain = false;
