@@ -3,6 +3,10 @@
 // 540 x 960 and a 1080 x 1920 window. Each window size is measured in the same run, so the "x 540"
 // ratios compare figures taken under the same load. Beside the wall time of each frame, the UI thread's
 // own processor time ("cpu"), which a busy machine disturbs less.
+//
+// A scrolling frame draws the whole window. A carousel move changes only the carousel, so the view
+// paints only its part: BM_CarouselMove lets the shown window paint what changed, through the view's own
+// updates, as the app does; BM_CarouselMoveWholeWindow draws the whole window each frame, for reference.
 #include "ContentServerFixture.h"
 #include "GlobalVarContainer.h"
 #include "Header.h"
@@ -16,9 +20,12 @@
 #include "screens/HomeScreen.h"
 #include "utilities/HeroCarousel.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QJsonValue>
 #include <QPixmap>
+#include <QWidget>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
@@ -79,6 +86,38 @@ void drawOneFrame(Stage* stage, Frames* frames = nullptr) {
     }
 }
 
+// Counts the paints the view's own updates bring.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* viewport) { viewport->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// The event loop's passes that bring the changes of this frame to the window: the scene's changes reach
+// the view in one, its update request paints them in the next. A frame that changed nothing paints
+// nothing and is not counted.
+void paintChanges(Stage* stage, const PaintCounter& paints, Frames* frames) {
+    constexpr int PASSES = 3;
+    const int before = paints.count;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadCpuMs();
+    for (int i = 0; i < PASSES && paints.count == before; ++i)
+        QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(stage);
+    if (paints.count == before)
+        return;
+    frames->cpuMs << threadCpuMs() - cpuStart;
+    frames->ms << double(timer.nsecsElapsed()) / 1e6;
+}
+
 // The home screen as the switcher shows it, every picture in and every fade over.
 class ShownHome {
 public:
@@ -123,8 +162,8 @@ Frames scrollFrames(const ShownHome& shown) {
     return frames;
 }
 
-// The frames of the carousel's next automatic move, from the end of its dwell.
-Frames carouselFrames(const ShownHome& shown) {
+// The frames of the carousel's next automatic move, from the end of its dwell, each drawn by draw.
+Frames carouselFrames(const ShownHome& shown, const std::function<void(Frames*)>& draw) {
     HeroCarousel* hero = shown.screen->hero;
     const int from = hero->currentSlide();
     Frames frames;
@@ -132,9 +171,23 @@ Frames carouselFrames(const ShownHome& shown) {
         Ticker::instance().advanceFrames(1);
     for (int i = 0; i < 60 * HeroCarousel::MOVE_SECONDS; ++i) {
         Ticker::instance().advanceFrames(1);
-        drawOneFrame(shown.stage(), &frames);
+        draw(&frames);
     }
     return frames;
+}
+
+Frames carouselPaintedFrames(const ShownHome& shown) {
+    Stage* stage = shown.stage();
+    stage->show();
+    const PaintCounter paints(stage->view()->viewport());
+    // The first paint of the shown window draws all of it.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return carouselFrames(shown, [&](Frames* frames) { paintChanges(stage, paints, frames); });
+}
+
+Frames carouselWholeWindowFrames(const ShownHome& shown) {
+    return carouselFrames(shown, [&](Frames* frames) { drawOneFrame(shown.stage(), frames); });
 }
 
 void report(benchmark::State& state, const QString& what, const Frames& small, const Frames& large) {
@@ -172,9 +225,14 @@ void BM_HomeScroll(benchmark::State& state) {
 BENCHMARK(BM_HomeScroll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_CarouselMove(benchmark::State& state) {
-    measure(state, carouselFrames, QStringLiteral("carousel"));
+    measure(state, carouselPaintedFrames, QStringLiteral("carousel"));
 }
 BENCHMARK(BM_CarouselMove)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_CarouselMoveWholeWindow(benchmark::State& state) {
+    measure(state, carouselWholeWindowFrames, QStringLiteral("carousel whole window"));
+}
+BENCHMARK(BM_CarouselMoveWholeWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 } // namespace
 
 QT_BENCHMARK_MAIN()

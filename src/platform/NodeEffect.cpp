@@ -3,6 +3,7 @@
 #include "platform/DisplayNode.h"
 #include "platform/SubtreeRenderer.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 NodeEffect::NodeEffect(DisplayNode* node) : m_node(node) {}
@@ -15,7 +16,7 @@ void NodeEffect::tint(QPaintDevice* device, QColor color, qreal amount) {
 }
 
 void NodeEffect::draw(QPainter* painter) {
-    if (m_node->isMask())
+    if (m_node->isMask() || !isExposed(painter))
         return;
     painter->save();
     if (m_node->mask())
@@ -25,6 +26,27 @@ void NodeEffect::draw(QPainter* painter) {
     else
         drawSource(painter);
     painter->restore();
+}
+
+// The scene hands a node with an effect its paints even where the node lies wholly off the device, or
+// outside the part of it being painted: its bitmap would be made only to be cut away.
+bool NodeEffect::isExposed(const QPainter* painter) const {
+    const QRectF drawn = painter->deviceTransform().mapRect(sourceBoundingRect(Qt::LogicalCoordinates));
+    // A pixel of margin for the edges that antialiasing softens.
+    return paintedArea(painter).intersects(drawn.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+// In device pixels: the device, cut to what the paint covers (the window's part being repainted) and
+// to the painter's own clip.
+QRect NodeEffect::paintedArea(const QPainter* painter) {
+    const QPaintEngine* engine = painter->paintEngine();
+    const QPaintDevice* device = engine->paintDevice();
+    QRect area(0, 0, device->width(), device->height());
+    if (const QRegion covered = engine->systemClip(); !covered.isEmpty())
+        area &= covered.boundingRect();
+    if (painter->hasClipping())
+        area &= painter->deviceTransform().mapRect(painter->clipBoundingRect()).toAlignedRect();
+    return area;
 }
 
 void NodeEffect::drawAsBitmap(QPainter* painter) {

@@ -26,6 +26,8 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    bool isExposed(const QPainter* painter) const;
+    static QRect paintedArea(const QPainter* painter);
     void drawAsBitmap(QPainter* painter);
     void drawFromTheScene(QPainter* painter);
     const QPixmap& tinted(const QPixmap& source);

@@ -6,13 +6,19 @@
 #include "platform/BitmapNode.h"
 #include "platform/PointerEvent.h"
 #include "platform/Stage.h"
+#include "platform/StageView.h"
 #include "platform/Symbol.h"
 #include "platform/Ticker.h"
 #include "screens/VideoScreen.h"
 #include "utilities/HeroCarousel.h"
 #include "utilities/LoadedImage.h"
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 constexpr double W = 1080;
@@ -66,6 +72,16 @@ class tst_HeroCarousel : public QObject {
         }
     }
     void release() { stage()->pointerRelease(stage()->pointerPosition()); }
+    // The view paints only what changed: after the event loop has brought a frame's changes to the
+    // shown window, it must hold what a paint of the whole window draws.
+    bool windowMatchesAWholePaint() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QWidget* window = stage()->view();
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        const QImage whole = window->grab().toImage();
+        return shown.convertToFormat(QImage::Format_RGB32) == whole.convertToFormat(QImage::Format_RGB32);
+    }
 
 private slots:
     void initTestCase() { QVERIFY(m_server.start()); }
@@ -164,6 +180,21 @@ private slots:
         QCOMPARE(stripX(), 0.0);
         at(26.6);
         QCOMPARE(stripX(), -W);
+    }
+
+    void aMoveRepaintsOnlyWhatChangedAndLeavesTheWholeFrame() {
+        QVERIFY(load());
+        stage()->show();
+        QVERIFY(windowMatchesAWholePaint());
+        // A move to slide 1, and the move onto the wrap slide that puts the strip back at slide 0.
+        for (const auto& [from, to] : {std::pair{5.9, 6.7}, std::pair{19.1, 20.1}}) {
+            at(from);
+            while (ticker.now() < m_loadedAt + to * 1000) {
+                ticker.advanceFrames(1);
+                QVERIFY2(windowMatchesAWholePaint(), qPrintable(QString::number(stripX())));
+            }
+        }
+        QCOMPARE(stripX(), 0.0);
     }
 
     void swipes_data() {

@@ -397,6 +397,49 @@ private slots:
         QCOMPARE(tile->cacheBackdrop(), QColor());
     }
 
+    // A masked, cached or tinted node wholly off the picture is not drawn at all, and the picture is the
+    // one without it; one that reaches into it by a fraction of a pixel is drawn.
+    void nodesWithEffectsAreDrawnOnlyWhereThePictureShowsThem_data() {
+        QTest::addColumn<bool>("inTheWindow");
+        QTest::newRow("the window") << true;
+        QTest::newRow("an image") << false;
+    }
+    void nodesWithEffectsAreDrawnOnlyWhereThePictureShowsThem() {
+        QFETCH(bool, inTheWindow);
+        Stage stage({200, 200});
+        stage.show();
+        const auto picture = [&] { return inTheWindow ? windowPicture(stage) : renderScene(stage); };
+        const QList<QPointF> reaching{{-19.5, 20}, {199.5, 60}, {60, -19.75}, {100, 199.5}, {-19.5, -19.5}};
+        const QList<QPointF> outside{{-25, 20}, {205, 60}, {60, -40}, {100, 300}, {-600, -600}};
+        QList<DisplayNode*> nodes;
+        QList<CountingRect*> faces;
+        for (const QPointF& at : reaching + outside) {
+            auto* node = new DisplayNode(stage.root());
+            node->setPos(at);
+            faces << new CountingRect(20, 20, QColor::fromHsv(nodes.size() * 30, 255, 255), node);
+            if (nodes.size() % 3 == 0)
+                node->setMask(new RectNode(20, 20, Qt::white, node));
+            else if (nodes.size() % 3 == 1)
+                node->setCacheAsBitmap(true);
+            else
+                node->setTint(Qt::white, 0.5);
+            nodes << node;
+        }
+        for (qsizetype i = reaching.size(); i < nodes.size(); ++i)
+            nodes[i]->setVisible(false);
+        const QImage withoutTheOutside = picture();
+        for (qsizetype i = reaching.size(); i < nodes.size(); ++i)
+            nodes[i]->setVisible(true);
+
+        QCOMPARE(picture(), withoutTheOutside);
+        for (qsizetype i = 0; i < nodes.size(); ++i)
+            QCOMPARE(faces[i]->paints > 0, i < reaching.size());
+
+        nodes.last()->setPos(150, 150);
+        QCOMPARE_COLOR(picture().pixelColor(160, 160), faces.last()->color());
+        QVERIFY(faces.last()->paints > 0);
+    }
+
     void drawToImageDrawsTheSubtreeFromItsContentBounds() {
         DisplayNode node; // on no scene at all
         node.setPos(500, 500);
