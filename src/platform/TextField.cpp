@@ -16,7 +16,10 @@ namespace {
 const QString DEFAULT_STYLE_SHEET = QStringLiteral("p, ul, ol, li { margin: 0px; }");
 }
 
-TextField::TextField(DisplayNode* parent) : DisplayNode(parent) {
+TextField::TextField(DisplayNode* parent) : TextField(TextFormat(), false, parent) {}
+
+TextField::TextField(const TextFormat& format, bool wordWrap, DisplayNode* parent)
+    : DisplayNode(parent), m_format(format), m_wordWrap(wordWrap) {
     setFlag(ItemHasNoContents, false);
     setMouseEnabled(false);
     m_document = new LocalTextDocument(this, [this](QTextDocument& document) { setUpDocument(document); });

@@ -32,6 +32,8 @@ public:
     };
 
     explicit TextField(DisplayNode* parent = nullptr);
+    // A field that starts in the format and wrap given, its empty text laid out once in them.
+    TextField(const TextFormat& format, bool wordWrap, DisplayNode* parent = nullptr);
     ~TextField() override;
 
     void setHtmlText(const QString& html);

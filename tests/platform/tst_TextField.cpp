@@ -520,8 +520,8 @@ private slots:
         QCOMPARE(renderStage(changedStage, {200, 120}), expected);
     }
 
-    // Settings made in a batch end as the same settings made one by one: the box, where it stands, the
-    // text kept and the pixels drawn.
+    // Settings made in a batch, or given to the field as it is made, end as the same settings made one by
+    // one: the box, where it stands, the text kept and the pixels drawn.
     void aBatchEndsAsTheSettingsMadeOneByOne_data() {
         QTest::addColumn<TextField::AutoSize>("mode");
         QTest::addColumn<bool>("wrap");
@@ -543,11 +543,12 @@ private slots:
         QFETCH(bool, wrap);
         QFETCH(qreal, mostHeight);
         QFETCH(QString, html);
+        const TextFormat format{FontLibrary::DEFAULT_FAMILY, 15, QColor("#1f2937")};
         const auto setUp = [&](TextField* field) {
             field->setPos(20, 10);
             field->setFixedWidth(160);
             field->setFixedHeight(24);
-            field->setDefaultFormat({FontLibrary::DEFAULT_FAMILY, 15, QColor("#1f2937")});
+            field->setDefaultFormat(format);
             field->setWordWrap(wrap);
             field->setAutoSize(mode);
             field->setMaxHeight(mostHeight);
@@ -556,18 +557,22 @@ private slots:
         Stage oneByOneStage({200, 120});
         auto* oneByOne = new TextField(oneByOneStage.root());
         setUp(oneByOne);
-        Stage batchStage({200, 120});
-        auto* batched = new TextField(batchStage.root());
-        {
-            const TextField::Batch batch(batched);
-            setUp(batched);
-            QCOMPARE(batched->text(), QString());
+        const QImage expected = renderStage(oneByOneStage, {200, 120});
+        for (const bool madeInFormat : {false, true}) {
+            Stage batchStage({200, 120});
+            auto* batched = madeInFormat ? new TextField(format, wrap, batchStage.root())
+                                         : new TextField(batchStage.root());
+            {
+                const TextField::Batch batch(batched);
+                setUp(batched);
+                QCOMPARE(batched->text(), QString());
+            }
+            QVERIFY(qAbs(batched->x() - oneByOne->x()) < 1e-9);
+            QCOMPARE(batched->y(), oneByOne->y());
+            QCOMPARE(batched->boundingRect(), oneByOne->boundingRect());
+            QCOMPARE(batched->text(), oneByOne->text());
+            QCOMPARE(renderStage(batchStage, {200, 120}), expected);
         }
-        QVERIFY(qAbs(batched->x() - oneByOne->x()) < 1e-9);
-        QCOMPARE(batched->y(), oneByOne->y());
-        QCOMPARE(batched->boundingRect(), oneByOne->boundingRect());
-        QCOMPARE(batched->text(), oneByOne->text());
-        QCOMPARE(renderStage(batchStage, {200, 120}), renderStage(oneByOneStage, {200, 120}));
     }
 
     void tapsGoToTheNodeThatHoldsIt() {
