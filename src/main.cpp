@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("zuv");
     QApplication::setOrganizationName("zuv");
-    FontLibrary::registerFonts();
+    FontLibrary::registerFontsAhead();
 
     ZuvApplication zuv(settings);
     zuv.show();

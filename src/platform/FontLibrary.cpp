@@ -23,10 +23,19 @@ QFuture<void>& systemConfigurationRead() {
     static QFuture<void> read;
     return read;
 }
+
+QFuture<void>& fontsRegistered() {
+    static QFuture<void> registered;
+    return registered;
+}
 } // namespace
 
 void FontLibrary::readSystemConfigurationAhead() {
     systemConfigurationRead() = BackgroundWork::start(BackgroundWork::Lane::Parallel, [] { FcInit(); });
+}
+
+void FontLibrary::registerFontsAhead() {
+    fontsRegistered() = BackgroundWork::start(BackgroundWork::Lane::Parallel, [] { registerFonts(); });
 }
 
 void FontLibrary::registerFonts() {
@@ -44,6 +53,7 @@ void FontLibrary::registerFonts() {
 }
 
 QFont FontLibrary::font(const QString& family, int pixelSize, bool bold, bool italic) {
+    fontsRegistered().waitForFinished();
     registerFonts();
     const bool alias = family == BOLD_ALIAS;
     QFont font(alias ? DEFAULT_FAMILY : family);

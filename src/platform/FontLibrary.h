@@ -16,10 +16,12 @@ public:
     // on the user-interface thread at its first use; called before the application object is made, it is
     // read while that is set up.
     static void readSystemConfigurationAhead();
-    // Builds the font database, on the configuration read ahead once that is read, and adds the packaged
-    // type to it. Otherwise done at the first font asked for.
-    static void registerFonts();
+    // Starts building the font database on a worker, on the configuration read ahead once that is read,
+    // and adding the packaged type to it; the first font asked for waits for it. Otherwise done at the
+    // first font asked for. Called once the application object is made.
+    static void registerFontsAhead();
 
 private:
+    static void registerFonts();
     static int addFont(const QString& path);
 };
