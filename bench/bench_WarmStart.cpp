@@ -2,8 +2,8 @@
 // storage of a start before, until its home screen has every section in; against the floor of any
 // start, a fresh process that shows an empty window, paints it once and makes one request to the same
 // server (zuv-start-floor), measured in the same repetitions ("x floor"). Both are timed from the
-// process's start to the line it writes when done. Also the resident memory of each at that line, and
-// whether the video library is mapped by then.
+// process's start to the line it writes when done. Also the resident memory of each at that line, the
+// processor time its user-interface thread has had by then, and whether the video library is mapped.
 #include "ContentServerFixture.h"
 #include "QtBenchmarkMain.h"
 #include "TestPaths.h"
@@ -25,12 +25,19 @@ constexpr int WARM_UP_LINGER_MS = 2000;
 struct StartFigures {
     double ms = 0;
     double residentMb = 0;
+    double uiThreadMs = 0;
     bool videoLibraryMapped = false;
 };
 
 QByteArray procFile(qint64 pid, const char* name) {
     QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The main thread's time on a processor, from the scheduler's figures in nanoseconds.
+double uiThreadMsOf(qint64 pid) {
+    const QByteArray name = "task/" + QByteArray::number(pid) + "/schedstat";
+    return procFile(pid, name.constData()).split(' ').first().toDouble() / 1e6;
 }
 
 double residentMbOf(qint64 pid) {
@@ -60,6 +67,7 @@ StartFigures timeToLine(const QString& program, const QStringList& arguments, co
     figures.ms = double(clock.nsecsElapsed()) / 1e6;
     if (done) {
         figures.residentMb = residentMbOf(process.processId());
+        figures.uiThreadMs = uiThreadMsOf(process.processId());
         figures.videoLibraryMapped = procFile(process.processId(), "maps").contains("libmpv");
     } else {
         figures.ms = -1;
@@ -102,6 +110,7 @@ static void BM_WarmStartToCompleteHome(benchmark::State& state) {
             return;
         }
     double startMs = 0;
+    double uiThreadMs = 0;
     double floorMs = 0;
     double resident = 0;
     double floorResident = 0;
@@ -116,6 +125,7 @@ static void BM_WarmStartToCompleteHome(benchmark::State& state) {
         }
         floorMs += floor.ms;
         startMs += start.ms;
+        uiThreadMs += start.uiThreadMs;
         resident = std::max(resident, start.residentMb);
         floorResident = std::max(floorResident, floor.residentMb);
         videoLibraryMapped = videoLibraryMapped || start.videoLibraryMapped;
@@ -124,6 +134,7 @@ static void BM_WarmStartToCompleteHome(benchmark::State& state) {
     const double n = double(state.iterations());
     state.counters["floor ms"] = floorMs / n;
     state.counters["x floor"] = startMs / std::max(floorMs, 1e-6);
+    state.counters["UI thread ms"] = uiThreadMs / n;
     state.counters["resident MB"] = resident;
     state.counters["floor resident MB"] = floorResident;
     state.counters["libmpv mapped"] = videoLibraryMapped ? 1 : 0;

@@ -7,7 +7,7 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config clang-format
     qt6-base-dev libqt6sql6-sqlite qt6-svg-dev
     libmpv-dev libcpp-httplib-dev libsqlite3-dev sqlite3
-    libjpeg62-turbo-dev libpng-dev libbenchmark-dev libsimdjson-dev
+    libjpeg62-turbo-dev libpng-dev libbenchmark-dev libsimdjson-dev libfontconfig-dev
     fonts-inter ffmpeg xvfb xauth
     clang libclang-rt-14-dev llvm
 )

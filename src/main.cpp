@@ -1,4 +1,5 @@
 #include "ZuvApplication.h"
+#include "platform/FontLibrary.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -39,11 +40,13 @@ int main(int argc, char** argv) {
     // Pictures are decoded on many worker threads; an allocation arena for each would hold
     // freed pictures' memory apart where other threads cannot reuse it.
     mallopt(M_ARENA_MAX, 2);
+    FontLibrary::readSystemConfigurationAhead();
     if (!qEnvironmentVariableIsSet("QT_MESSAGE_PATTERN"))
         qputenv("QT_MESSAGE_PATTERN", "%{message}");
     QApplication app(argc, argv);
     QApplication::setApplicationName("zuv");
     QApplication::setOrganizationName("zuv");
+    FontLibrary::registerFontsAhead();
 
     ZuvApplication zuv(settings);
     zuv.show();

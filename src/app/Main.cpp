@@ -56,9 +56,8 @@ TweenVars fadeTo(double alpha, std::function<void()> onComplete = {}) {
 
 Main::Main(Stage* stage)
     : m_stage(stage), m_launchImage(Symbol::create("LaunchImage")), m_stageCover(Symbol::create("Btn_Black")),
-      m_backgroundCover(Symbol::create("Btn_Black")),
-      m_downloadMessenger(Symbol::create("DownloadMessenger")), m_traceText(Symbol::create("TraceText")) {
-    for (Symbol* owned : {m_launchImage, m_stageCover, m_backgroundCover, m_downloadMessenger, m_traceText})
+      m_backgroundCover(Symbol::create("Btn_Black")) {
+    for (Symbol* owned : {m_launchImage, m_stageCover, m_backgroundCover})
         owned->setParent(this);
 
     m_backgroundCover->setWidth(1);
@@ -150,11 +149,26 @@ void Main::init() {
     sizeLaunchImage();
     m_launchImage->setAlpha(0);
     fadeInLaunchImage();
+}
 
+Symbol* Main::downloadMessenger() {
+    if (m_downloadMessenger)
+        return m_downloadMessenger;
+    m_downloadMessenger = Symbol::create("DownloadMessenger");
+    m_downloadMessenger->setParent(this);
     m_downloadMessenger->textField("title_txt")->setAutoSize(TextField::AutoSize::Center);
     // The notice lies over the header: presses go through it to the buttons beneath.
     m_downloadMessenger->setMouseEnabled(false);
     m_downloadMessenger->setMouseChildren(false);
+    return m_downloadMessenger;
+}
+
+Symbol* Main::traceText() {
+    if (!m_traceText) {
+        m_traceText = Symbol::create("TraceText");
+        m_traceText->setParent(this);
+    }
+    return m_traceText;
 }
 
 void Main::sizeLaunchImage() {
@@ -222,8 +236,8 @@ void Main::onProgress(WorkerEvent& e) {
 void Main::TestWorkerMssg(const QString& s) {
     if (!IS_TRACING)
         return;
-    m_traceText->textField("title_txt")->setHtmlText(s.toHtmlEscaped());
-    addOnTop(m_traceText);
+    traceText()->textField("title_txt")->setHtmlText(s.toHtmlEscaped());
+    addOnTop(traceText());
 }
 
 bool Main::isDevice() const {
@@ -396,20 +410,21 @@ void Main::ShowDLFailedMessage(const QString& s) {
 }
 
 void Main::showDownloadNotice(const QString& html) {
-    TextField* title = m_downloadMessenger->textField("title_txt");
+    Symbol* notice = downloadMessenger();
+    TextField* title = notice->textField("title_txt");
     title->setHtmlText(html);
-    Tween::killTweensOf(m_downloadMessenger);
-    m_downloadMessenger->setAlpha(1);
-    m_downloadMessenger->setVisible(true);
-    m_downloadMessenger->setWidth(sw * 0.8);
-    m_downloadMessenger->setScaleY(m_downloadMessenger->scaleX());
-    m_downloadMessenger->setPos((sw - m_downloadMessenger->width()) / 2, 20 * sh / 960);
-    addOnTop(m_downloadMessenger);
+    Tween::killTweensOf(notice);
+    notice->setAlpha(1);
+    notice->setVisible(true);
+    notice->setWidth(sw * 0.8);
+    notice->setScaleY(notice->scaleX());
+    notice->setPos((sw - notice->width()) / 2, 20 * sh / 960);
+    addOnTop(notice);
     title->setY(40 - title->textHeight() / 2);
 
-    TweenVars fadeOut = fadeTo(0, [this] { removeChild(m_downloadMessenger); });
+    TweenVars fadeOut = fadeTo(0, [this, notice] { removeChild(notice); });
     fadeOut.delay = 4;
-    Tween::to(m_downloadMessenger, 1.0, fadeOut);
+    Tween::to(notice, 1.0, fadeOut);
 }
 
 void Main::onShowContact() {
@@ -452,5 +467,5 @@ void Main::bringProfilerOnTop() {
     if (m_profiler)
         addOnTop(m_profiler);
     if (IS_TRACING)
-        addOnTop(m_traceText);
+        addOnTop(traceText());
 }

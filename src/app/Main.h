@@ -71,7 +71,8 @@ public:
     Worker* myWorker = nullptr;
 
     Symbol* launchImage() const { return m_launchImage; }
-    Symbol* downloadMessenger() const { return m_downloadMessenger; }
+    // Made when first shown.
+    Symbol* downloadMessenger();
     Symbol* stageCover() const { return m_stageCover; }
     ContactScreen* contactScreen() const { return m_contact.data(); }
     TermsScreen* termsScreen() const { return m_terms.data(); }
@@ -106,14 +107,15 @@ private:
     void onCloseTerms(Event& e);
     void addOnTop(DisplayNode* layer);
     void bringProfilerOnTop();
+    Symbol* traceText();
     void addProfiler();
 
     Stage* m_stage;
     Symbol* m_launchImage;
     Symbol* m_stageCover;
     Symbol* m_backgroundCover;
-    Symbol* m_downloadMessenger;
-    Symbol* m_traceText;
+    Symbol* m_downloadMessenger = nullptr;
+    Symbol* m_traceText = nullptr;
     QPointer<ContactScreen> m_contact;
     QPointer<TermsScreen> m_terms;
     ApplicationProfiler* m_profiler = nullptr;

@@ -131,6 +131,7 @@ void VideoTile::placeTitle(const Style& style, double windowWidth) {
     title->setMouseChildren(false);
     title->setPos(0, m_boxHeight + TITLE_GAP);
     TextField* field = title->textField(QStringLiteral("title_txt"));
+    const TextField::Batch batch(field);
     field->setFixedWidth(style.title == TitleLayout::Grid ? GRID_TITLE_SHARE * windowWidth : m_width);
     field->setMaxHeight(titleSpace(windowWidth) / title->scaleY() - field->y());
     fillTitle(style, windowWidth);

@@ -48,6 +48,11 @@ public:
     // Work that needs no answer.
     template <class Work> static void run(Lane lane, Work work) { pool(lane)->start(std::move(work)); }
 
+    // Work whose end is waited for rather than answered, as before the event loop runs.
+    template <class Work> static QFuture<std::invoke_result_t<Work>> start(Lane lane, Work work) {
+        return QtConcurrent::run(pool(lane), std::move(work));
+    }
+
 private:
     static QThreadPool* pool(Lane lane);
 };

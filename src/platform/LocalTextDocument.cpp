@@ -18,7 +18,10 @@ public:
 };
 } // namespace
 
-LocalTextDocument::LocalTextDocument(QObject* parent) : QTextDocument(parent) {
+LocalTextDocument::LocalTextDocument(QObject* parent, const std::function<void(QTextDocument&)>& setUp)
+    : QTextDocument(parent) {
+    if (setUp)
+        setUp(*this);
     // Qt asks the application's resource provider when this document's own loading gives nothing.
     setResourceProvider([](const QUrl&) { return QVariant(); });
     QAbstractTextDocumentLayout* layout = documentLayout();

@@ -50,12 +50,11 @@ void Symbol::build(const SymbolDefinition& definition) {
             node = new ArtDrawing(definition.renderer, part.element, part.rect.size(), this, part.plainFill);
             break;
         case Kind::Text: {
-            auto* field = new TextField(this);
+            auto* field = new TextField(part.format, part.wordWrap, this);
+            const TextField::Batch batch(field);
             field->setPos(part.rect.topLeft());
             field->setFixedWidth(part.rect.width());
             field->setFixedHeight(part.rect.height());
-            field->setDefaultFormat(part.format);
-            field->setWordWrap(part.wordWrap);
             field->setAutoSize(part.autoSize);
             if (!part.text.isEmpty())
                 field->setHtmlText(part.text);

@@ -10,21 +10,55 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString DEFAULT_STYLE_SHEET = QStringLiteral("p, ul, ol, li { margin: 0px; }");
 }
 
-TextField::TextField(DisplayNode* parent) : DisplayNode(parent), m_document(new LocalTextDocument(this)) {
+TextField::TextField(DisplayNode* parent) : TextField(TextFormat(), false, parent) {}
+
+TextField::TextField(const TextFormat& format, bool wordWrap, DisplayNode* parent)
+    : DisplayNode(parent), m_format(format), m_wordWrap(wordWrap) {
     setFlag(ItemHasNoContents, false);
     setMouseEnabled(false);
-    m_document->setDocumentMargin(0);
-    m_document->setDefaultStyleSheet(DEFAULT_STYLE_SHEET);
-    m_document->setUndoRedoEnabled(false);
+    m_document = new LocalTextDocument(this, [this](QTextDocument& document) { setUpDocument(document); });
     rebuild();
 }
 
+// The settings a rebuild gives, made before the document lays itself out at all.
+void TextField::setUpDocument(QTextDocument& document) const {
+    document.setDocumentMargin(0);
+    document.setDefaultStyleSheet(DEFAULT_STYLE_SHEET);
+    document.setUndoRedoEnabled(false);
+    document.setDefaultFont(m_format.qfont());
+    document.setDefaultTextOption(textOption());
+    document.setTextWidth(m_box.width());
+}
+
 TextField::~TextField() = default;
+
+TextField::Batch::Batch(TextField* field) : m_field(field) {
+    ++m_field->m_batches;
+}
+
+TextField::Batch::~Batch() {
+    if (--m_field->m_batches == 0)
+        m_field->endBatch();
+}
+
+void TextField::endBatch() {
+    switch (std::exchange(m_pending, Pending::Nothing)) {
+    case Pending::Rebuild:
+        rebuild();
+        break;
+    case Pending::LayOut:
+        layOut();
+        break;
+    case Pending::Nothing:
+        break;
+    }
+}
 
 void TextField::setHtmlText(const QString& html) {
     m_html = html;
@@ -44,16 +78,22 @@ QString TextField::text() const {
 }
 
 void TextField::setDefaultFormat(const TextFormat& format) {
+    if (format == m_format)
+        return;
     m_format = format;
     rebuild();
 }
 
 void TextField::setAutoSize(AutoSize autoSize) {
+    if (autoSize == m_autoSize)
+        return;
     m_autoSize = autoSize;
     layOut();
 }
 
 void TextField::setWordWrap(bool wrap) {
+    if (wrap == m_wordWrap)
+        return;
     m_wordWrap = wrap;
     rebuild();
 }
@@ -86,13 +126,31 @@ qreal TextField::textHeight() const {
 }
 
 void TextField::rebuild() {
-    m_document->setDefaultFont(m_format.qfont());
+    if (m_batches > 0) {
+        m_pending = Pending::Rebuild;
+        return;
+    }
+    applyDefaults();
+    loadContent();
+    layOut();
+}
+
+QTextOption TextField::textOption() const {
     QTextOption option;
     option.setAlignment(m_format.align);
     option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    m_document->setDefaultTextOption(option);
-    loadContent();
-    layOut();
+    return option;
+}
+
+// Each change of the document's defaults lays its text out again, so only a change is made.
+void TextField::applyDefaults() {
+    const QFont font = m_format.qfont();
+    if (m_document->defaultFont() != font)
+        m_document->setDefaultFont(font);
+    const QTextOption option = textOption();
+    const QTextOption current = m_document->defaultTextOption();
+    if (current.alignment() != option.alignment() || current.wrapMode() != option.wrapMode())
+        m_document->setDefaultTextOption(option);
 }
 
 void TextField::loadContent() {
@@ -104,14 +162,18 @@ void TextField::loadContent() {
 }
 
 void TextField::layOut() {
+    if (m_batches > 0) {
+        m_pending = std::max(m_pending, Pending::LayOut);
+        return;
+    }
     if (m_elided)
         loadContent();
-    if (m_wordWrap) {
-        m_document->setTextWidth(m_box.width());
+    if (m_wordWrap || m_autoSize == AutoSize::None) {
+        setTextWidth(m_box.width());
     } else {
         // Unwrapped text is measured first; aligned lines then need a width to align within.
         m_document->setTextWidth(-1);
-        m_document->setTextWidth(m_autoSize == AutoSize::None ? m_box.width() : m_document->idealWidth());
+        m_document->setTextWidth(m_document->idealWidth());
     }
     if (m_autoSize != AutoSize::None) {
         const QSizeF fitted(m_wordWrap ? m_box.width() : textWidth(), fittedHeight());
@@ -125,6 +187,13 @@ void TextField::layOut() {
     }
     keepShapedGlyphs(); // after any cut: a cut lays the text out again
     contentChanged();
+}
+
+// The document lays its text out again at any width given, the same one included; it is laid out at its
+// width already.
+void TextField::setTextWidth(qreal width) {
+    if (m_document->textWidth() != width)
+        m_document->setTextWidth(width);
 }
 
 // Qt's layouts drop their shaped glyphs once laid out and shape the text again at every paint; a field

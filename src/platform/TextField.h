@@ -6,6 +6,7 @@
 #include <limits>
 
 class QTextDocument;
+class QTextOption;
 
 // A text field showing plain text or the app's HTML subset (see HtmlSubset) in a box with its top-left
 // corner at the node's origin. With automatic size the box follows the text, keeping its left edge, its
@@ -16,7 +17,23 @@ class TextField : public DisplayNode {
 public:
     enum class AutoSize { None, Left, Center, Right };
 
+    // The settings made while a batch is alive take effect together as it ends: the text is read and laid
+    // out once, and an automatic size moves the box from where it was before the batch to where it is
+    // after it. Inside a batch, the document and the text's size are those before it.
+    class Batch {
+    public:
+        explicit Batch(TextField* field);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TextField* m_field;
+    };
+
     explicit TextField(DisplayNode* parent = nullptr);
+    // A field that starts in the format and wrap given, its empty text laid out once in them.
+    TextField(const TextFormat& format, bool wordWrap, DisplayNode* parent = nullptr);
     ~TextField() override;
 
     void setHtmlText(const QString& html);
@@ -53,16 +70,23 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    enum class Pending { Nothing, LayOut, Rebuild };
+
     void rebuild();
+    void setUpDocument(QTextDocument& document) const;
+    QTextOption textOption() const;
+    void applyDefaults();
     void loadContent();
     void layOut();
+    void setTextWidth(qreal width);
+    void endBatch();
     void keepShapedGlyphs();
     void setBox(QSizeF box);
     qreal fittedHeight();
     int endOfLinesWithin(qreal height) const;
     void elideAt(int end);
 
-    QTextDocument* m_document;
+    QTextDocument* m_document = nullptr;
     QString m_html;
     QString m_plainText;
     bool m_plain = false;
@@ -73,4 +97,6 @@ private:
     qreal m_maxHeight = std::numeric_limits<qreal>::infinity();
     // The document holds only the part of the text that fits.
     bool m_elided = false;
+    int m_batches = 0;
+    Pending m_pending = Pending::Nothing;
 };

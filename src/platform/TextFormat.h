@@ -15,4 +15,5 @@ struct TextFormat {
     Qt::Alignment align = Qt::AlignLeft;
 
     QFont qfont() const { return FontLibrary::font(font, size, bold); }
+    bool operator==(const TextFormat&) const = default;
 };

@@ -520,6 +520,61 @@ private slots:
         QCOMPARE(renderStage(changedStage, {200, 120}), expected);
     }
 
+    // Settings made in a batch, or given to the field as it is made, end as the same settings made one by
+    // one: the box, where it stands, the text kept and the pixels drawn.
+    void aBatchEndsAsTheSettingsMadeOneByOne_data() {
+        QTest::addColumn<TextField::AutoSize>("mode");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<qreal>("mostHeight");
+        QTest::addColumn<QString>("html");
+        const QString words =
+            QStringLiteral("Sounds of the <b>Old</b> Town &amp; the river at night, told again");
+        QTest::newRow("fixed box") << TextField::AutoSize::None << false << 1000.0 << words;
+        QTest::newRow("left, wrapped") << TextField::AutoSize::Left << true << 1000.0 << words;
+        QTest::newRow("left, wrapped, cut") << TextField::AutoSize::Left << true << 40.0 << words;
+        QTest::newRow("centred") << TextField::AutoSize::Center << false << 1000.0 << words;
+        QTest::newRow("right, large") << TextField::AutoSize::Right << false << 1000.0
+                                      << QStringLiteral("<font size='30px'>Huge</font>");
+        QTest::newRow("centred, empty") << TextField::AutoSize::Center << false << 1000.0 << QString();
+    }
+
+    void aBatchEndsAsTheSettingsMadeOneByOne() {
+        QFETCH(TextField::AutoSize, mode);
+        QFETCH(bool, wrap);
+        QFETCH(qreal, mostHeight);
+        QFETCH(QString, html);
+        const TextFormat format{FontLibrary::DEFAULT_FAMILY, 15, QColor("#1f2937")};
+        const auto setUp = [&](TextField* field) {
+            field->setPos(20, 10);
+            field->setFixedWidth(160);
+            field->setFixedHeight(24);
+            field->setDefaultFormat(format);
+            field->setWordWrap(wrap);
+            field->setAutoSize(mode);
+            field->setMaxHeight(mostHeight);
+            field->setHtmlText(html);
+        };
+        Stage oneByOneStage({200, 120});
+        auto* oneByOne = new TextField(oneByOneStage.root());
+        setUp(oneByOne);
+        const QImage expected = renderStage(oneByOneStage, {200, 120});
+        for (const bool madeInFormat : {false, true}) {
+            Stage batchStage({200, 120});
+            auto* batched = madeInFormat ? new TextField(format, wrap, batchStage.root())
+                                         : new TextField(batchStage.root());
+            {
+                const TextField::Batch batch(batched);
+                setUp(batched);
+                QCOMPARE(batched->text(), QString());
+            }
+            QVERIFY(qAbs(batched->x() - oneByOne->x()) < 1e-9);
+            QCOMPARE(batched->y(), oneByOne->y());
+            QCOMPARE(batched->boundingRect(), oneByOne->boundingRect());
+            QCOMPARE(batched->text(), oneByOne->text());
+            QCOMPARE(renderStage(batchStage, {200, 120}), expected);
+        }
+    }
+
     void tapsGoToTheNodeThatHoldsIt() {
         Stage stage({200, 100});
         auto* button = new DisplayNode(stage.root());
