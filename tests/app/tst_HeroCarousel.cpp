@@ -2,6 +2,7 @@
 #include "GlobalVarContainer.h"
 #include "HomeFixture.h"
 #include "MainInterface.h"
+#include "ShownWindow.h"
 #include "ZUVEvent.h"
 #include "platform/BitmapNode.h"
 #include "platform/PointerEvent.h"
@@ -13,12 +14,9 @@
 #include "utilities/HeroCarousel.h"
 #include "utilities/LoadedImage.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QScreen>
 #include <QTest>
-#include <QWidget>
 
 namespace {
 constexpr double W = 1080;
@@ -75,11 +73,8 @@ class tst_HeroCarousel : public QObject {
     // The view paints only what changed: after the event loop has brought a frame's changes to the
     // shown window, it must hold what a paint of the whole window draws.
     bool windowMatchesAWholePaint() {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        QWidget* window = stage()->view();
-        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
-        const QImage whole = window->grab().toImage();
+        const QImage shown = shownWindow(*stage());
+        const QImage whole = stage()->view()->grab().toImage();
         return shown.convertToFormat(QImage::Format_RGB32) == whole.convertToFormat(QImage::Format_RGB32);
     }
 

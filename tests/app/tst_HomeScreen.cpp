@@ -5,6 +5,7 @@
 #include "HomeFixture.h"
 #include "MainInterface.h"
 #include "SegmentsSection.h"
+#include "ShownWindow.h"
 #include "VideoTile.h"
 #include "ZUVEvent.h"
 #include "platform/Stage.h"
@@ -21,7 +22,6 @@
 #include <QImage>
 #include <QJsonValue>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTest>
 #include <functional>
 
@@ -128,18 +128,12 @@ class tst_HomeScreen : public QObject {
     // bottom (by whole pixels: a kept bitmap moved by a fraction is shown at the nearest pixel).
     QList<QImage> windowAtBothEnds() {
         ticker.advance(2000);
-        QWidget* window = stage()->view();
         QList<QImage> pictures;
         const double bottom = m_screen->contentHolder->contentBounds().bottom();
         for (double y : {0.0, std::floor(std::min(0.0, 1920 - GlobalVarContainer::HEADER_HEIGHT - bottom))}) {
             m_screen->contentHolder->setY(y);
-            window->update();
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-            pictures << window->screen()
-                            ->grabWindow(window->winId())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
+            stage()->view()->update();
+            pictures << shownWindow(*stage()).convertToFormat(QImage::Format_RGB32);
         }
         m_screen->contentHolder->setY(0);
         return pictures;

@@ -1,3 +1,4 @@
+#include "ShownWindow.h"
 #include "platform/FontLibrary.h"
 #include "platform/PointerEvent.h"
 #include "platform/RectNode.h"
@@ -6,12 +7,9 @@
 #include "platform/TextField.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTest>
-#include <QWindow>
 
 namespace {
 const QRectF WORLD(0, 0, 200, 200);
@@ -31,13 +29,6 @@ QImage draw(Stage& stage, DisplayNode* world, bool offStage) {
     if (!world->isOnStage())
         stage.root()->addChild(world);
     return renderScene(stage);
-}
-
-// What the window shows after it has repainted what changed.
-QImage windowPicture(Stage& stage) {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    return QGuiApplication::primaryScreen()->grabWindow(stage.view()->windowHandle()->winId()).toImage();
 }
 
 bool near(QColor actual, QColor expected) {
@@ -176,17 +167,17 @@ private slots:
         new RectNode(200, 200, Qt::red, content);
         auto* mask = new RectNode(50, 50, Qt::blue, maskInside ? content : stage.root());
         content->setMask(mask);
-        QImage picture = windowPicture(stage);
+        QImage picture = shownWindow(stage);
         QCOMPARE_COLOR(picture.pixelColor(25, 25), QColor(Qt::red));
         QCOMPARE_COLOR(picture.pixelColor(125, 125), QColor(Qt::black));
 
         mask->setPos(100, 100);
-        picture = windowPicture(stage);
+        picture = shownWindow(stage);
         QCOMPARE_COLOR(picture.pixelColor(25, 25), QColor(Qt::black));
         QCOMPARE_COLOR(picture.pixelColor(125, 125), QColor(Qt::red));
 
         mask->setSize(100, 20);
-        picture = windowPicture(stage);
+        picture = shownWindow(stage);
         QCOMPARE_COLOR(picture.pixelColor(190, 110), QColor(Qt::red));
         QCOMPARE_COLOR(picture.pixelColor(125, 125), QColor(Qt::black));
     }
@@ -197,20 +188,20 @@ private slots:
         auto* content = new DisplayNode(stage.root());
         new RectNode(100, 100, Qt::blue, content);
         auto* mask = new RectNode(50, 50, Qt::white, stage.root());
-        QCOMPARE_COLOR(windowPicture(stage).pixelColor(75, 75), QColor(Qt::blue));
+        QCOMPARE_COLOR(shownWindow(stage).pixelColor(75, 75), QColor(Qt::blue));
 
         content->setTint(Qt::green);
-        QCOMPARE_COLOR(windowPicture(stage).pixelColor(75, 75), QColor(Qt::green));
+        QCOMPARE_COLOR(shownWindow(stage).pixelColor(75, 75), QColor(Qt::green));
         content->setTint(Qt::red, 0.5);
-        QCOMPARE_COLOR(windowPicture(stage).pixelColor(75, 75), QColor(128, 0, 128));
+        QCOMPARE_COLOR(shownWindow(stage).pixelColor(75, 75), QColor(128, 0, 128));
         content->setMask(mask);
-        QImage picture = windowPicture(stage);
+        QImage picture = shownWindow(stage);
         QCOMPARE_COLOR(picture.pixelColor(75, 75), QColor(Qt::black));
         QCOMPARE_COLOR(picture.pixelColor(25, 25), QColor(128, 0, 128));
         content->clearTint();
-        QCOMPARE_COLOR(windowPicture(stage).pixelColor(25, 25), QColor(Qt::blue));
+        QCOMPARE_COLOR(shownWindow(stage).pixelColor(25, 25), QColor(Qt::blue));
         content->setMask(nullptr);
-        picture = windowPicture(stage);
+        picture = shownWindow(stage);
         QCOMPARE_COLOR(picture.pixelColor(75, 75), QColor(Qt::blue));
         QCOMPARE_COLOR(picture.pixelColor(25, 25), QColor(Qt::white));
     }
@@ -410,7 +401,7 @@ private slots:
         QFETCH(bool, inTheWindow);
         Stage stage({200, 200});
         stage.show();
-        const auto picture = [&] { return inTheWindow ? windowPicture(stage) : renderScene(stage); };
+        const auto picture = [&] { return inTheWindow ? shownWindow(stage) : renderScene(stage); };
         const QList<QPointF> reaching{{-19.5, 20}, {199.5, 60}, {60, -19.75}, {100, 199.5}, {-19.5, -19.5}};
         const QList<QPointF> outside{{-25, 20}, {205, 60}, {60, -40}, {100, 300}, {-600, -600}};
         QList<DisplayNode*> nodes;
