@@ -1,5 +1,6 @@
 #include "ZuvApplication.h"
 #include "platform/FontLibrary.h"
+#include "platform/SymbolLibrary.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -8,6 +9,11 @@
 #include <malloc.h>
 
 namespace {
+// The art of the launch and of the home screen, in the order it is first shown.
+const QStringList START_ART = {"LaunchImage", "Btn_Black",     "Header_Base", "WhiteBack",
+                               "Title_Label", "HeroTitle",     "VidTitle",    "SegmentTitles",
+                               "BtnViewAll",  "Btn_SliderAll", "Btn_Category"};
+
 QStringList argumentsOf(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
@@ -47,6 +53,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("zuv");
     QApplication::setOrganizationName("zuv");
     FontLibrary::registerFontsAhead();
+    SymbolLibrary::readAhead(START_ART);
 
     ZuvApplication zuv(settings);
     zuv.show();

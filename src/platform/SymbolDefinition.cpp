@@ -1,8 +1,6 @@
 #include "platform/SymbolDefinition.h"
 
-#include "platform/PlatformLogging.h"
-
-#include <QDebug>
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
 #include <QRegularExpression>
@@ -13,6 +11,10 @@ const QString SVG_NS = QStringLiteral("http://www.w3.org/2000/svg");
 const QString INKSCAPE_NS = QStringLiteral("http://www.inkscape.org/namespaces/inkscape");
 const QString FIELD = QStringLiteral("data-field");
 const QString NESTED = QStringLiteral("data-symbol");
+
+QString warningOf(const QString& symbol, const QString& text) {
+    return QStringLiteral("symbol \"%1\": %2").arg(symbol, text);
+}
 
 bool isLayer(const QDomElement& element) {
     return element.localName() == u"g" &&
@@ -61,7 +63,8 @@ QColor plainFillOf(const QDomElement& drawing) {
 // Reads the parts of an SVG file and prepares its document for drawing part by part.
 class SvgPartReader {
 public:
-    SvgPartReader(const QString& symbol, QDomDocument& document) : m_symbol(symbol), m_document(document) {}
+    SvgPartReader(const QString& symbol, QDomDocument& document, QStringList& warnings)
+        : m_symbol(symbol), m_document(document), m_warnings(warnings) {}
 
     QList<SymbolDefinition::Part> read() {
         const QDomElement root = m_document.documentElement();
@@ -71,9 +74,7 @@ public:
     }
 
 private:
-    void warn(const QString& text) const {
-        qCInfo(lcPlatform).noquote() << QStringLiteral("SYMBOL ERROR: symbol \"%1\": %2").arg(m_symbol, text);
-    }
+    void warn(const QString& text) const { m_warnings << warningOf(m_symbol, text); }
 
     // Fields and nested symbols only count at the top of the drawing or of a layer.
     void dropNestedPlaceholders(QDomElement container) {
@@ -231,13 +232,14 @@ private:
 
     QString m_symbol;
     QDomDocument& m_document;
+    QStringList& m_warnings;
     QList<SymbolDefinition::Part> m_parts;
     int m_unnamedCount = 0;
 };
 } // namespace
 
 std::shared_ptr<const SymbolDefinition> SymbolDefinition::read(const QString& name, const QString& path,
-                                                               QString& error) {
+                                                               QString& error, QStringList& warnings) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
@@ -257,8 +259,10 @@ std::shared_ptr<const SymbolDefinition> SymbolDefinition::read(const QString& na
     }
     auto definition = std::make_shared<SymbolDefinition>();
     definition->name = name;
-    const QList<Part> parts = SvgPartReader(name, document).read();
+    const QList<Part> parts = SvgPartReader(name, document, warnings).read();
     definition->renderer = std::make_shared<QSvgRenderer>(document.toByteArray());
+    if (const QCoreApplication* app = QCoreApplication::instance())
+        definition->renderer->moveToThread(app->thread());
     QSvgRenderer& renderer = *definition->renderer;
     if (!renderer.isValid()) {
         error = QStringLiteral("an SVG that cannot be drawn");
@@ -270,9 +274,8 @@ std::shared_ptr<const SymbolDefinition> SymbolDefinition::read(const QString& na
         if (part.element.isEmpty())
             continue;
         if (!renderer.elementExists(part.element)) {
-            qCInfo(lcPlatform).noquote()
-                << QStringLiteral("SYMBOL ERROR: symbol \"%1\": \"%2\" is no element that can be drawn")
-                       .arg(name, part.element);
+            warnings << warningOf(name,
+                                  QStringLiteral("\"%1\" is no element that can be drawn").arg(part.element));
             continue;
         }
         const QRectF bounds =

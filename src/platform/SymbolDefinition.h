@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QSvgRenderer;
@@ -34,9 +35,11 @@ public:
         QColor plainFill;
     };
 
-    // Null, with the reason in error, when the file cannot be read or is no usable SVG.
+    // Null, with the reason in error, when the file cannot be read or is no usable SVG. What of a usable
+    // file is left out, and why, is added to warnings. Logs nothing, so it can run on any thread; the
+    // drawing belongs to the application's thread.
     static std::shared_ptr<const SymbolDefinition> read(const QString& name, const QString& path,
-                                                        QString& error);
+                                                        QString& error, QStringList& warnings);
 
     QString name;
     QSizeF designSize;

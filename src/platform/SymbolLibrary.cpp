@@ -1,5 +1,6 @@
 #include "platform/SymbolLibrary.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/PlatformLogging.h"
 #include "platform/SymbolDefinition.h"
 
@@ -11,18 +12,47 @@
 #include <QRegularExpression>
 
 namespace {
+// A symbol's file as read, and the errors to log about it.
+struct Reading {
+    std::shared_ptr<const SymbolDefinition> definition;
+    QStringList errors;
+};
+
 struct LibraryState {
     QString folder;
     QHash<QString, std::shared_ptr<const SymbolDefinition>> definitions;
+    QHash<QString, QFuture<Reading>> readingAhead;
 };
 
 LibraryState& state() {
     static LibraryState library;
     return library;
 }
+
+Reading read(const QString& name, const QString& path) {
+    Reading reading;
+    if (!QFileInfo::exists(path)) {
+        reading.errors
+            << QStringLiteral("no symbol \"%1\" (there is no %2)").arg(name, QDir::toNativeSeparators(path));
+        return reading;
+    }
+    QString error;
+    reading.definition = SymbolDefinition::read(name, path, error, reading.errors);
+    if (!reading.definition)
+        reading.errors << QStringLiteral("symbol \"%1\" cannot be read from %2: %3")
+                              .arg(name, QDir::toNativeSeparators(path), error);
+    return reading;
+}
+
+void logError(const QString& text) {
+    qCInfo(lcPlatform).noquote() << QStringLiteral("SYMBOL ERROR: ") + text;
+}
 } // namespace
 
 void SymbolLibrary::setFolder(const QString& folder) {
+    for (QFuture<Reading>& reading : state().readingAhead)
+        reading.waitForFinished();
+    state().readingAhead.clear();
     state().folder = folder;
     state().definitions.clear();
 }
@@ -41,25 +71,24 @@ std::shared_ptr<const SymbolDefinition> SymbolLibrary::definition(const QString&
     if (const auto known = state().definitions.constFind(name); known != state().definitions.cend())
         return *known;
     if (!isValidName(name)) {
-        qCInfo(lcPlatform).noquote() << QStringLiteral("SYMBOL ERROR: \"%1\" is no symbol name").arg(name);
+        logError(QStringLiteral("\"%1\" is no symbol name").arg(name));
         return nullptr;
     }
-    const QString path = pathOf(name);
-    if (!QFileInfo::exists(path)) {
-        qCInfo(lcPlatform).noquote() << QStringLiteral("SYMBOL ERROR: no symbol \"%1\" (there is no %2)")
-                                            .arg(name, QDir::toNativeSeparators(path));
-        return nullptr;
-    }
-    QString error;
-    auto definition = SymbolDefinition::read(name, path, error);
-    if (!definition) {
-        qCInfo(lcPlatform).noquote() << QStringLiteral(
-                                            "SYMBOL ERROR: symbol \"%1\" cannot be read from %2: %3")
-                                            .arg(name, QDir::toNativeSeparators(path), error);
-        return nullptr;
-    }
-    state().definitions.insert(name, definition);
-    return definition;
+    const Reading reading = state().readingAhead.contains(name) ? state().readingAhead.take(name).result()
+                                                                : read(name, pathOf(name));
+    for (const QString& error : reading.errors)
+        logError(error);
+    if (reading.definition)
+        state().definitions.insert(name, reading.definition);
+    return reading.definition;
+}
+
+void SymbolLibrary::readAhead(const QStringList& names) {
+    for (const QString& name : names)
+        if (isValidName(name) && !state().definitions.contains(name) && !state().readingAhead.contains(name))
+            state().readingAhead.insert(
+                name, BackgroundWork::start(BackgroundWork::Lane::Parallel,
+                                            [name, path = pathOf(name)] { return read(name, path); }));
 }
 
 bool SymbolLibrary::isValidName(const QString& name) {

@@ -1,8 +1,10 @@
+#include "LogCapture.h"
 #include "TestPaths.h"
 #include "platform/InputField.h"
 #include "platform/Stage.h"
 #include "platform/StageView.h"
 #include "platform/Symbol.h"
+#include "platform/SymbolDefinition.h"
 #include "platform/SymbolLibrary.h"
 #include "platform/TextField.h"
 
@@ -15,6 +17,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -51,6 +54,37 @@ int largestDifference(const QImage& a, const QImage& b) {
                                 qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
         }
     return largest;
+}
+
+// Each symbol made from the folder, what it draws and where its children are, with what was logged.
+struct MadeSymbols {
+    QList<QImage> drawings;
+    QStringList layouts;
+    QStringList log;
+};
+
+QString layoutOf(const Symbol& symbol) {
+    QString layout = QStringLiteral("%1 %2x%3:")
+                         .arg(symbol.symbolName())
+                         .arg(symbol.designSize().width())
+                         .arg(symbol.designSize().height());
+    for (int i = 0; i < symbol.numChildren(); ++i) {
+        const DisplayNode* child = symbol.childAt(i);
+        layout += QStringLiteral(" %1@%2,%3").arg(child->name()).arg(child->x()).arg(child->y());
+    }
+    return layout;
+}
+
+MadeSymbols makeEach(const QStringList& names) {
+    MadeSymbols made;
+    const LogCapture log;
+    for (const QString& name : names) {
+        std::unique_ptr<Symbol> symbol(Symbol::create(name));
+        made.layouts << layoutOf(*symbol);
+        made.drawings << render(symbol.get(), symbol->designSize().toSize().boundedTo({600, 600}));
+    }
+    made.log = log.lines();
+    return made;
 }
 
 void ignoreError(const QString& pattern) {
@@ -182,6 +216,40 @@ private slots:
         QCOMPARE(symbol->numChildren(), children);
         delete symbol;
         QVERIFY(!standIn);
+    }
+
+    // Read ahead, a symbol is as read when first asked for, and what is wrong with its file is logged as
+    // it would be then: when it is asked for. Asked for while it is still being read, it is waited for.
+    void readAheadGivesWhatReadingWhenAskedGives_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("test art") << m_art << QStringList{"Card", "Badge", "Odd", "Broken", "Nope", "Loop"};
+        QTest::newRow("packaged art")
+            << QString(TestPaths::binDir) + "/data/art"
+            << QStringList{"LaunchImage", "Header_Base", "Side_Menu", "DownloadMessenger", "VideoControls"};
+    }
+
+    void readAheadGivesWhatReadingWhenAskedGives() {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, names);
+        SymbolLibrary::setFolder(folder);
+        const MadeSymbols whenAsked = makeEach(names);
+
+        SymbolLibrary::setFolder(folder);
+        {
+            const LogCapture log;
+            SymbolLibrary::readAhead(names);
+            SymbolLibrary::setFolder(folder); // waits for what is read
+            QCOMPARE(log.lines(), QStringList());
+        }
+        SymbolLibrary::readAhead(names);
+        const MadeSymbols readAhead = makeEach(names);
+        QCOMPARE(readAhead.log, whenAsked.log);
+        QCOMPARE(readAhead.layouts, whenAsked.layouts);
+        QCOMPARE(readAhead.drawings, whenAsked.drawings);
+        for (const QString& name : names)
+            if (const auto definition = SymbolLibrary::definition(name))
+                QCOMPARE(definition->renderer->thread(), QThread::currentThread());
     }
 
     void fieldValuesThatCannotBeReadAreReported() {
