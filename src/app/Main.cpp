@@ -147,6 +147,9 @@ void Main::init() {
 
     addOnTop(m_launchImage);
     sizeLaunchImage();
+    // Its first paint comes while the catalogue loads, where drawing the art itself would hold up the
+    // chain's next request.
+    m_launchImage->drawAhead();
     m_launchImage->setAlpha(0);
     fadeInLaunchImage();
 }

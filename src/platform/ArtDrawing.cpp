@@ -1,16 +1,19 @@
 #include "platform/ArtDrawing.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/OpaqueFills.h"
 
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cmath>
+#include <utility>
 
-ArtDrawing::ArtDrawing(std::shared_ptr<QSvgRenderer> renderer, const QString& element, QSizeF size,
-                       DisplayNode* parent, QColor plainFill)
-    : DisplayNode(parent), m_renderer(std::move(renderer)), m_element(element), m_size(size),
-      m_plainFill(plainFill) {
+ArtDrawing::ArtDrawing(std::shared_ptr<QSvgRenderer> renderer, const QByteArray& source,
+                       const QString& element, QSizeF size, DisplayNode* parent, QColor plainFill)
+    : DisplayNode(parent), m_renderer(std::move(renderer)), m_source(source), m_element(element),
+      m_size(size), m_plainFill(plainFill) {
     setFlag(ItemHasNoContents, false);
     if (m_plainFill.isValid() && m_plainFill.alpha() == 255)
         OpaqueFills::add(this);
@@ -29,10 +32,35 @@ void ArtDrawing::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         fillPlain(painter, widget);
         return;
     }
+    if (m_drawnAhead.isValid())
+        takeDrawnAhead(painter);
     const auto drawArt = [this](QPainter* artPainter) {
         m_renderer->render(artPainter, m_element, boundingRect());
     };
     m_bitmap.paint(painter, boundingRect(), drawArt);
+}
+
+void ArtDrawing::drawAhead() {
+    const QList<QGraphicsView*> views = scene() ? scene()->views() : QList<QGraphicsView*>();
+    if (m_plainFill.isValid() || views.isEmpty())
+        return;
+    m_drawnAheadFor = deviceTransform(views.first()->viewportTransform());
+    m_drawnAhead = BackgroundWork::start(
+        BackgroundWork::Lane::Parallel,
+        [source = m_source, element = m_element, world = m_drawnAheadFor, bounds = boundingRect()] {
+            QSvgRenderer renderer(source);
+            return KeptBitmap::make(
+                world, bounds, [&](QPainter* artPainter) { renderer.render(artPainter, element, bounds); });
+        });
+}
+
+// Drawn somewhere else than it was made for, or into another bitmap, it is drawn as if never made.
+void ArtDrawing::takeDrawnAhead(const QPainter* painter) {
+    const QFuture<QImage> drawn = std::exchange(m_drawnAhead, {});
+    if (painter->worldTransform() != m_drawnAheadFor || KeptBitmap::isMaking())
+        return;
+    if (QImage image = drawn.result(); !image.isNull())
+        m_bitmap.keep(std::move(image), m_drawnAheadFor, boundingRect());
 }
 
 // The pixels that plain fills drawn after this one in the same paint of the window cover whole are

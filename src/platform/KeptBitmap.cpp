@@ -7,20 +7,30 @@
 
 bool KeptBitmap::update(const QPainter* painter, QRectF bounds, const Drawing& draw, QColor backdrop) {
     const QTransform world = painter->worldTransform();
-    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0) {
+    if (!canStandIn(world)) {
         clear();
         return false;
     }
     const QSizeF scale(world.m11(), world.m22());
     if (!m_pixmap.isNull() && scale == m_scale && bounds == m_bounds && backdrop == m_backdrop)
         return true;
-    const QPointF origin = world.map(bounds.topLeft());
-    const QPointF offset(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
+    clear();
+    QImage image = make(world, bounds, draw, backdrop);
+    if (image.isNull())
+        return false;
+    keep(std::move(image), world, bounds, backdrop);
+    return true;
+}
+
+QImage KeptBitmap::make(const QTransform& world, QRectF bounds, const Drawing& draw, QColor backdrop) {
+    if (!canStandIn(world))
+        return {};
+    const QSizeF scale(world.m11(), world.m22());
+    const QPointF offset = offsetFor(world, bounds);
     const QSize size(qCeil(bounds.width() * scale.width() + offset.x()),
                      qCeil(bounds.height() * scale.height() + offset.y()));
-    clear();
     if (size.isEmpty() || qint64(size.width()) * size.height() > MAX_PIXELS)
-        return false;
+        return {};
     const bool opaque = backdrop.isValid() && backdrop.alpha() == 255;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(opaque ? backdrop : QColor(Qt::transparent));
@@ -38,12 +48,24 @@ bool KeptBitmap::update(const QPainter* painter, QRectF bounds, const Drawing& d
     // Every pixel is opaque: shown as such, the bitmap is copied rather than blended.
     if (opaque)
         image = std::move(image).convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+void KeptBitmap::keep(QImage image, const QTransform& world, QRectF bounds, QColor backdrop) {
     m_pixmap = QPixmap::fromImage(std::move(image));
     m_bounds = bounds;
     m_backdrop = backdrop;
-    m_scale = scale;
-    m_offset = offset;
-    return true;
+    m_scale = QSizeF(world.m11(), world.m22());
+    m_offset = offsetFor(world, bounds);
+}
+
+bool KeptBitmap::canStandIn(const QTransform& world) {
+    return world.type() <= QTransform::TxScale && world.m11() > 0 && world.m22() > 0;
+}
+
+QPointF KeptBitmap::offsetFor(const QTransform& world, QRectF bounds) {
+    const QPointF origin = world.map(bounds.topLeft());
+    return {origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y())};
 }
 
 void KeptBitmap::show(QPainter* painter, const QPixmap& shown) const {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
 #include <functional>
 
 class QPainter;
@@ -21,6 +23,11 @@ public:
     // bitmap cannot stand in: a turned or sheared painter, or a bitmap too large to keep. With an opaque
     // backdrop, the bitmap starts filled with it rather than transparent, and is kept opaque.
     bool update(const QPainter* painter, QRectF bounds, const Drawing& draw, QColor backdrop = {});
+    // The bitmap update() makes for a painter with the transform world, made on any thread; null where
+    // it would keep none.
+    static QImage make(const QTransform& world, QRectF bounds, const Drawing& draw, QColor backdrop = {});
+    // Keeps image, made by make() for world, bounds and backdrop, as update() would have.
+    void keep(QImage image, const QTransform& world, QRectF bounds, QColor backdrop = {});
     // Shows shown (the kept bitmap or one made from it) where the drawing stands for painter.
     void show(QPainter* painter, const QPixmap& shown) const;
     const QPixmap& pixmap() const { return m_pixmap; }
@@ -32,6 +39,9 @@ public:
 
 private:
     static constexpr qint64 MAX_PIXELS = 4096 * 4096;
+
+    static bool canStandIn(const QTransform& world);
+    static QPointF offsetFor(const QTransform& world, QRectF bounds);
     static inline thread_local int s_making = 0;
 
     QPixmap m_pixmap;

@@ -47,7 +47,8 @@ void Symbol::build(const SymbolDefinition& definition) {
         switch (part.kind) {
         case Kind::Drawing:
         case Kind::Frame:
-            node = new ArtDrawing(definition.renderer, part.element, part.rect.size(), this, part.plainFill);
+            node = new ArtDrawing(definition.renderer, definition.source, part.element, part.rect.size(),
+                                  this, part.plainFill);
             break;
         case Kind::Text: {
             auto* field = new TextField(part.format, part.wordWrap, this);
@@ -124,6 +125,15 @@ template <typename Node> Node* Symbol::named(const QString& name, const char* ki
     standIn->setParent(const_cast<Symbol*>(this));
     m_standIns.insert(key, standIn);
     return standIn;
+}
+
+void Symbol::drawAhead() {
+    for (int i = 0; i < numChildren(); ++i) {
+        if (auto* drawing = qobject_cast<ArtDrawing*>(childAt(i)))
+            drawing->drawAhead();
+        else if (auto* nested = qobject_cast<Symbol*>(childAt(i)))
+            nested->drawAhead();
+    }
 }
 
 void Symbol::gotoAndStop(int frame) {

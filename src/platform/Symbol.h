@@ -35,6 +35,9 @@ public:
     // Shows the frame (kept within 1 and the last frame); a frame without a drawing of its own shows
     // the drawing of the nearest frame before it.
     void gotoAndStop(int frame);
+    // Starts making the bitmaps of its art on workers for where it stands in the window now, so that its
+    // first paint there only shows them.
+    void drawAhead();
 
 private:
     Symbol(const QString& name, DisplayNode* parent);

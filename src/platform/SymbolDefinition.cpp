@@ -260,7 +260,8 @@ std::shared_ptr<const SymbolDefinition> SymbolDefinition::read(const QString& na
     auto definition = std::make_shared<SymbolDefinition>();
     definition->name = name;
     const QList<Part> parts = SvgPartReader(name, document, warnings).read();
-    definition->renderer = std::make_shared<QSvgRenderer>(document.toByteArray());
+    definition->source = document.toByteArray();
+    definition->renderer = std::make_shared<QSvgRenderer>(definition->source);
     if (const QCoreApplication* app = QCoreApplication::instance())
         definition->renderer->moveToThread(app->thread());
     QSvgRenderer& renderer = *definition->renderer;

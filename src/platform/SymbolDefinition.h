@@ -3,6 +3,7 @@
 #include "platform/TextField.h"
 #include "platform/TextFormat.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QRectF>
@@ -44,6 +45,8 @@ public:
     QString name;
     QSizeF designSize;
     std::shared_ptr<QSvgRenderer> renderer;
+    // The SVG the renderer draws, for a renderer of another thread's own.
+    QByteArray source;
     QList<Part> parts;
     int totalFrames = 1;
 };

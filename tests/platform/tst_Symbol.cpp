@@ -435,6 +435,37 @@ private slots:
         QCOMPARE(shown, expected);
     }
 
+    // Drawn ahead on a worker, the art shows as drawn when first painted: where it was drawn for, and
+    // moved or scaled before its first paint.
+    void artDrawnAheadLooksAsDrawnWhenShown_data() {
+        QTest::addColumn<QPointF>("moveBy");
+        QTest::addColumn<qreal>("scaleBy");
+        QTest::newRow("where it was drawn for") << QPointF() << 1.0;
+        QTest::newRow("moved by a fraction of a pixel") << QPointF(0.3, -0.6) << 1.0;
+        QTest::newRow("scaled") << QPointF() << 1.1;
+    }
+
+    void artDrawnAheadLooksAsDrawnWhenShown() {
+        QFETCH(QPointF, moveBy);
+        QFETCH(qreal, scaleBy);
+        SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
+        const QSize window(270, 480);
+        const auto shown = [&](bool drawAhead) {
+            Stage stage(window);
+            Symbol* launch = Symbol::create("LaunchImage", stage.root());
+            launch->setScaleXY(0.24);
+            launch->setPos(0.25, -52.32);
+            if (drawAhead)
+                launch->drawAhead();
+            launch->setPos(launch->pos() + moveBy);
+            launch->setScaleXY(0.24 * scaleBy);
+            return stage.view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage drawnWhenShown = shown(false);
+        QVERIFY(countColor(drawnWhenShown, QColor("#009cff")) > 1000);
+        QCOMPARE(shown(true), drawnWhenShown);
+    }
+
     // The launch picture in a 540 x 960 window, by the cover rule; saved beside the build for a look.
     void launchPictureFillsTheWindow() {
         SymbolLibrary::setFolder(QString(TestPaths::binDir) + "/data/art");
