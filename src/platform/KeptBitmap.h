@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QTransform>
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -30,6 +31,9 @@ public:
     void keep(QImage image, const QTransform& world, QRectF bounds, QColor backdrop = {});
     // Shows shown (the kept bitmap or one made from it) where the drawing stands for painter.
     void show(QPainter* painter, const QPixmap& shown) const;
+    // The device pixels that show would cover for painter, once update has kept the bitmap; nothing
+    // where no bitmap can stand in.
+    std::optional<QRect> shownArea(const QPainter* painter, QRectF bounds, QColor backdrop = {}) const;
     const QPixmap& pixmap() const { return m_pixmap; }
     void clear() { m_pixmap = QPixmap(); }
     // Whether a kept bitmap is being made: what is drawn into it needs no bitmap of its own.
@@ -43,6 +47,9 @@ private:
     static bool canStandIn(const QTransform& world);
     static QPointF offsetFor(const QTransform& world, QRectF bounds);
     static inline thread_local int s_making = 0;
+
+    bool isKept(QSizeF scale, QRectF bounds, QColor backdrop) const;
+    QPoint shownAt(const QPainter* painter) const;
 
     QPixmap m_pixmap;
     QRectF m_bounds;
