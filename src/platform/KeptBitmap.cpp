@@ -76,7 +76,7 @@ bool KeptBitmap::isKept(QSizeF scale, QRectF bounds, QColor backdrop) const {
 // ends; a kept one, moved since by a fraction of a pixel, stands where show puts it.
 std::optional<QRect> KeptBitmap::shownArea(const QPainter* painter, QRectF bounds, QColor backdrop) const {
     const QTransform world = painter->worldTransform();
-    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0)
+    if (!canStandIn(world))
         return std::nullopt;
     if (isKept({world.m11(), world.m22()}, bounds, backdrop))
         return QRect(shownAt(painter), m_pixmap.size());
