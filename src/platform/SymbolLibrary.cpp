@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
+#include <QPromise>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 // A symbol's file as read, and the errors to log about it.
@@ -83,17 +86,37 @@ std::shared_ptr<const SymbolDefinition> SymbolLibrary::definition(const QString&
     return reading.definition;
 }
 
+// One worker reads them all, in turn: starting a worker for each would cost this thread more than
+// what reading them leaves it.
 void SymbolLibrary::readAhead(const QStringList& names) {
-    for (const QString& name : names)
-        if (isValidName(name) && !state().definitions.contains(name) && !state().readingAhead.contains(name))
-            state().readingAhead.insert(
-                name, BackgroundWork::start(BackgroundWork::Lane::Parallel,
-                                            [name, path = pathOf(name)] { return read(name, path); }));
+    struct Ahead {
+        QString name;
+        QString path;
+        QPromise<Reading> reading;
+    };
+    auto toRead = std::make_shared<std::vector<Ahead>>();
+    for (const QString& name : names) {
+        if (!isValidName(name) || state().definitions.contains(name) || state().readingAhead.contains(name))
+            continue;
+        Ahead& ahead = toRead->emplace_back(Ahead{name, pathOf(name), {}});
+        ahead.reading.start();
+        state().readingAhead.insert(name, ahead.reading.future());
+    }
+    BackgroundWork::run(BackgroundWork::Lane::Parallel, [toRead] {
+        for (Ahead& ahead : *toRead) {
+            ahead.reading.addResult(read(ahead.name, ahead.path));
+            ahead.reading.finish();
+        }
+    });
 }
 
+// Letters, digits, "_" and "-", not first: never a path.
 bool SymbolLibrary::isValidName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_-]*$"));
-    return pattern.match(name).hasMatch();
+    const auto allowed = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'_' || c == u'-';
+    };
+    return !name.isEmpty() && name.front() != u'-' && std::all_of(name.cbegin(), name.cend(), allowed);
 }
 
 QString SymbolLibrary::pathOf(const QString& name) {
