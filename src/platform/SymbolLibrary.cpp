@@ -102,6 +102,8 @@ void SymbolLibrary::readAhead(const QStringList& names) {
         ahead.reading.start();
         state().readingAhead.insert(name, ahead.reading.future());
     }
+    if (toRead->empty())
+        return;
     BackgroundWork::run(BackgroundWork::Lane::Parallel, [toRead] {
         for (Ahead& ahead : *toRead) {
             ahead.reading.addResult(read(ahead.name, ahead.path));
