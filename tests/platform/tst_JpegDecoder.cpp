@@ -113,6 +113,17 @@ QByteArray damagedInTheMiddle(QByteArray bytes, const QByteArray& with) {
     return bytes.replace(middle, with.size(), with);
 }
 
+// An Exif block saying the picture is to be turned a quarter, put in after the start marker.
+QByteArray withExifOrientation(QByteArray bytes) {
+    const QByteArray tiff = QByteArray::fromHex("4d4d002a00000008"         // big-endian, first directory at 8
+                                                "0001"                     // one entry:
+                                                "011200030000000100060000" // orientation 6
+                                                "00000000");
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const qsizetype length = payload.size() + 2;
+    return bytes.insert(2, QByteArray("\xFF\xE1") + char(length >> 8) + char(length) + payload);
+}
+
 // Everything a reader of the image could tell apart, pixel bytes included (RGB32's operator== passes over
 // the unused byte).
 void compareImages(const QImage& actual, const QImage& expected) {
@@ -178,6 +189,8 @@ private slots:
         QTest::newRow("RGB") << encoded(picture(40, 30), {.colourModel = JCS_RGB}) << 0 << false << false;
         QTest::newRow("comment") << written(picture(40, 30), {.text = "taken at noon"}) << 0 << false
                                  << false;
+        QTest::newRow("Exif orientation")
+            << withExifOrientation(written(picture(40, 30))) << 0 << false << false;
         QTest::newRow("colour profile")
             << written(picture(40, 30), {.colourSpace = QColorSpace::DisplayP3}) << 0 << false << false;
 
