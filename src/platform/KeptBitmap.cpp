@@ -12,7 +12,7 @@ bool KeptBitmap::update(const QPainter* painter, QRectF bounds, const Drawing& d
         return false;
     }
     const QSizeF scale(world.m11(), world.m22());
-    if (!m_pixmap.isNull() && scale == m_scale && bounds == m_bounds && backdrop == m_backdrop)
+    if (isKept(scale, bounds, backdrop))
         return true;
     const QPointF origin = world.map(bounds.topLeft());
     const QPointF offset(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
@@ -46,8 +46,30 @@ bool KeptBitmap::update(const QPainter* painter, QRectF bounds, const Drawing& d
     return true;
 }
 
+bool KeptBitmap::isKept(QSizeF scale, QRectF bounds, QColor backdrop) const {
+    return !m_pixmap.isNull() && scale == m_scale && bounds == m_bounds && backdrop == m_backdrop;
+}
+
+// A bitmap made now starts in the device pixel where the drawing starts and ends in the one where it
+// ends; a kept one, moved since by a fraction of a pixel, stands where show puts it.
+std::optional<QRect> KeptBitmap::shownArea(const QPainter* painter, QRectF bounds, QColor backdrop) const {
+    const QTransform world = painter->worldTransform();
+    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0)
+        return std::nullopt;
+    if (isKept({world.m11(), world.m22()}, bounds, backdrop))
+        return QRect(shownAt(painter), m_pixmap.size());
+    const QRect area = world.mapRect(bounds).toAlignedRect();
+    if (area.isEmpty() || qint64(area.width()) * area.height() > MAX_PIXELS)
+        return std::nullopt;
+    return area;
+}
+
+QPoint KeptBitmap::shownAt(const QPainter* painter) const {
+    return (painter->worldTransform().map(m_bounds.topLeft()) - m_offset).toPoint();
+}
+
 void KeptBitmap::show(QPainter* painter, const QPixmap& shown) const {
-    const QPoint at = (painter->worldTransform().map(m_bounds.topLeft()) - m_offset).toPoint();
+    const QPoint at = shownAt(painter);
     painter->save();
     painter->setWorldTransform(QTransform());
     painter->drawPixmap(at, shown);

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -23,6 +24,9 @@ public:
     bool update(const QPainter* painter, QRectF bounds, const Drawing& draw, QColor backdrop = {});
     // Shows shown (the kept bitmap or one made from it) where the drawing stands for painter.
     void show(QPainter* painter, const QPixmap& shown) const;
+    // The device pixels that show would cover for painter, once update has kept the bitmap; nothing
+    // where no bitmap can stand in.
+    std::optional<QRect> shownArea(const QPainter* painter, QRectF bounds, QColor backdrop = {}) const;
     const QPixmap& pixmap() const { return m_pixmap; }
     void clear() { m_pixmap = QPixmap(); }
     // Whether a kept bitmap is being made: what is drawn into it needs no bitmap of its own.
@@ -33,6 +37,9 @@ public:
 private:
     static constexpr qint64 MAX_PIXELS = 4096 * 4096;
     static inline thread_local int s_making = 0;
+
+    bool isKept(QSizeF scale, QRectF bounds, QColor backdrop) const;
+    QPoint shownAt(const QPainter* painter) const;
 
     QPixmap m_pixmap;
     QRectF m_bounds;

@@ -21,7 +21,7 @@ void NodeEffect::draw(QPainter* painter) {
     painter->save();
     if (m_node->mask())
         painter->setClipPath(m_node->maskShape(), Qt::IntersectClip);
-    if (m_node->tint().isValid() || m_node->cacheAsBitmap())
+    if (isDrawnAsBitmap())
         drawAsBitmap(painter);
     else
         drawSource(painter);
@@ -31,9 +31,29 @@ void NodeEffect::draw(QPainter* painter) {
 // The scene hands a node with an effect its paints even where the node lies wholly off the device, or
 // outside the part of it being painted: its bitmap would be made only to be cut away.
 bool NodeEffect::isExposed(const QPainter* painter) const {
+    const QRect painted = paintedArea(painter);
+    // A bitmap covers exactly its own pixels; it is shown in device pixels only where the painter's
+    // units are the device's.
+    if (isDrawnAsBitmap() && painter->deviceTransform() == painter->worldTransform()) {
+        if (const auto shown = m_bitmap.shownArea(painter, bitmapBounds(), bitmapBackdrop()))
+            return painted.intersects(*shown);
+    }
     const QRectF drawn = painter->deviceTransform().mapRect(sourceBoundingRect(Qt::LogicalCoordinates));
     // A pixel of margin for the edges that antialiasing softens.
-    return paintedArea(painter).intersects(drawn.toAlignedRect().adjusted(-1, -1, 1, 1));
+    return painted.intersects(drawn.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+bool NodeEffect::isDrawnAsBitmap() const {
+    return m_node->tint().isValid() || m_node->cacheAsBitmap();
+}
+
+// Over its backdrop the node's drawn part is kept, since the backdrop is known only under it.
+QColor NodeEffect::bitmapBackdrop() const {
+    return m_node->tint().isValid() ? QColor() : m_node->cacheBackdrop();
+}
+
+QRectF NodeEffect::bitmapBounds() const {
+    return bitmapBackdrop().isValid() ? m_node->paintedBounds() : sourceBoundingRect(Qt::LogicalCoordinates);
 }
 
 // In device pixels: the device, cut to what the paint covers (the window's part being repainted) and
@@ -53,11 +73,7 @@ void NodeEffect::drawAsBitmap(QPainter* painter) {
     const auto drawSubtree = [this](QPainter* bitmapPainter) {
         SubtreeRenderer::renderContents(bitmapPainter, m_node);
     };
-    // Over its backdrop the node's drawn part is kept, since the backdrop is known only under it.
-    const QColor backdrop = m_node->tint().isValid() ? QColor() : m_node->cacheBackdrop();
-    const QRectF bounds =
-        backdrop.isValid() ? m_node->paintedBounds() : sourceBoundingRect(Qt::LogicalCoordinates);
-    if (!m_bitmap.update(painter, bounds, drawSubtree, backdrop)) {
+    if (!m_bitmap.update(painter, bitmapBounds(), drawSubtree, bitmapBackdrop())) {
         drawFromTheScene(painter);
         return;
     }

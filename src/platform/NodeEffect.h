@@ -27,6 +27,9 @@ protected:
 
 private:
     bool isExposed(const QPainter* painter) const;
+    bool isDrawnAsBitmap() const;
+    QColor bitmapBackdrop() const;
+    QRectF bitmapBounds() const;
     static QRect paintedArea(const QPainter* painter);
     void drawAsBitmap(QPainter* painter);
     void drawFromTheScene(QPainter* painter);

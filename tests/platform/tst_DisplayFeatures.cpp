@@ -433,6 +433,39 @@ private slots:
         QVERIFY(faces.last()->paints > 0);
     }
 
+    // A bitmap covers only its own pixels: one that ends where the window begins is not made, one kept
+    // and moved by a fraction of a pixel is drawn wherever it still covers a pixel of the window.
+    void bitmapsAreDrawnOnlyWhereTheirPixelsShow() {
+        Stage stage({200, 200});
+        stage.show();
+        const QList<QPointF> touching{{200, 60}, {-20, 60}, {60, 200}, {60, -20}};
+        QList<DisplayNode*> nodes;
+        QList<CountingRect*> faces;
+        for (const QPointF& at : touching) {
+            auto* node = new DisplayNode(stage.root());
+            node->setPos(at);
+            nodes << node;
+            faces << new CountingRect(20, 20, Qt::red, node);
+            if (faces.size() % 2 == 0)
+                node->setCacheAsBitmap(true);
+            else
+                node->setTint(Qt::white, 0.5);
+        }
+        const QImage picture = shownWindow(stage);
+        for (const CountingRect* face : faces)
+            QCOMPARE(face->paints, 0);
+        QCOMPARE_COLOR(picture.pixelColor(199, 70), QColor(Qt::black));
+
+        // Kept at a fraction of 0.9, then moved so that it is shown from pixel 199 on.
+        DisplayNode* kept = nodes.last();
+        kept->setPos(10.9, 60);
+        QCOMPARE_COLOR(shownWindow(stage).pixelColor(15, 70), QColor(Qt::red));
+        const int made = faces.last()->paints;
+        kept->setPos(200.3, 60);
+        QVERIFY(shownWindow(stage).pixelColor(199, 70) != QColor(Qt::black));
+        QCOMPARE(faces.last()->paints, made);
+    }
+
     void drawToImageDrawsTheSubtreeFromItsContentBounds() {
         DisplayNode node; // on no scene at all
         node.setPos(500, 500);
