@@ -1,8 +1,10 @@
 // The image cache's costs: what the image worker does per picture (encode and write a 360 x 203
 // thumbnail as JPEG and as PNG), what the user-interface thread does before handing a picture to it (copy
 // the pixels into the command's buffer), how long a cached thumbnail takes to reach a view (alone, and a
-// screenful asked at once), and what decoding a very large picture costs.
+// screenful asked at once), what decoding a JPEG costs (libjpeg into the image's rows against Qt's reader),
+// and what decoding a very large picture costs.
 #include "QtBenchmarkMain.h"
+#include "TestPaths.h"
 #include "platform/FileRoots.h"
 #include "platform/ImageDecoder.h"
 #include "utilities/CachedImage.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -172,6 +175,31 @@ static void BM_ShowCachedScreenful(benchmark::State& state) {
         benchmark::Counter(double(totalNs) / 1000 / TILES, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ShowCachedScreenful)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One JPEG decoded whole, each way ImageDecoder has: a carousel picture of the sample server (1000 x 563)
+// and a thumbnail as the picture cache holds it (360 x 203).
+enum class JpegRoad { Direct, Reader };
+
+QByteArray carouselPicture() {
+    QFile file(QString(TestPaths::binDir) + "/content-server-media/uploads/2024/05/thumb-wide-01.jpg");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+static void BM_DecodeJpeg(benchmark::State& state, JpegRoad road, bool carousel) {
+    const QByteArray bytes =
+        carousel ? carouselPicture() : CacheImageEncoder::encodeJpeg(thumbnailPixels(), WIDTH, HEIGHT);
+    if (ImageDecoder::decode(bytes).isNull()) {
+        state.SkipWithError("no picture to decode");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(road == JpegRoad::Direct ? ImageDecoder::decode(bytes)
+                                                          : ImageDecoder::decodeWithReader(bytes, 0));
+}
+BENCHMARK_CAPTURE(BM_DecodeJpeg, carousel_direct, JpegRoad::Direct, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DecodeJpeg, carousel_reader, JpegRoad::Reader, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DecodeJpeg, thumbnail_direct, JpegRoad::Direct, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DecodeJpeg, thumbnail_reader, JpegRoad::Reader, false)->Unit(benchmark::kMicrosecond);
 
 // A PNG of 100 x 300,000 pixels, a few kilobytes as a server might send it, decoded for a view 360
 // wide: the growth of the process's peak memory shows what the decode allocated.

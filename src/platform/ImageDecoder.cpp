@@ -2,6 +2,7 @@
 
 #include "platform/BackgroundWork.h"
 #include "platform/FileOps.h"
+#include "platform/JpegDecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -20,6 +21,16 @@ struct DecodedFile {
 } // namespace
 
 QImage ImageDecoder::decode(const QByteArray& data, int maxWidth) {
+    if (JpegDecoder::isJpeg(data)) {
+        if (isCutShort(data, "jpeg"))
+            return {};
+        if (std::optional<QImage> image = JpegDecoder::decode(data, maxWidth, MAX_SIZE))
+            return *image;
+    }
+    return decodeWithReader(data, maxWidth);
+}
+
+QImage ImageDecoder::decodeWithReader(const QByteArray& data, int maxWidth) {
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer);

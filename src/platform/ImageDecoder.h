@@ -30,6 +30,9 @@ public:
     // read is not ordered with the file lane's work: it may come before a write asked there earlier.
     static void decodeFileAsync(const QString& path, QObject* context, FileDone done, int maxWidth = 0);
 
+    // decode() by Qt's image reader alone, as it decodes every picture that JpegDecoder does not take.
+    static QImage decodeWithReader(const QByteArray& data, int maxWidth);
+
 private:
     static bool isCutShort(const QByteArray& data, const QByteArray& format);
     static QSize decodedSize(const QSize& size, int maxWidth);
