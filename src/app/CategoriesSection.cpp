@@ -37,7 +37,22 @@ void CategoriesSection::init() {
             this, [this] { dispatchEvent(ZUVEvent(ZUVEvent::SECTION_LOADED)); }, Qt::QueuedConnection);
         return;
     }
+    readAhead();
     LoadButton();
+}
+
+// Stored copies of the pictures are read side by side while the tiles are built one at a time; the
+// server is still asked for one picture at a time, as each tile's turn comes.
+void CategoriesSection::readAhead() {
+    for (const TaxonomyEntry& entry : *entries) {
+        CachedImage* picture = nullptr;
+        if (!entry.Image.isEmpty()) {
+            picture = new CachedImage();
+            picture->setParent(this);
+            picture->ReadAhead(entry.Image);
+        }
+        m_ahead.append(picture);
+    }
 }
 
 // An entry without a picture address shows the packaged fallback picture, with no request.
@@ -53,9 +68,12 @@ void CategoriesSection::LoadButton() {
         fallback->loadImage(FileRoots::applicationPath(QStringLiteral("no_image.png")));
         return;
     }
-    auto* picture = new CachedImage();
+    CachedImage* picture = m_ahead.value(cnt);
+    if (!picture) {
+        picture = new CachedImage();
+        picture->setParent(this);
+    }
     m_loading = picture;
-    picture->setParent(this);
     picture->addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this,
                               &CategoriesSection::onImageComplete);
     picture->SetImage(address);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <optional>
 
+class CachedImage;
 class Event;
 class Symbol;
 
@@ -35,12 +36,16 @@ public:
     QList<Symbol*> tiles;
 
 private:
+    void readAhead();
     void LoadButton();
     void onImageComplete(Event& e);
     void placeTile(Symbol* tile, DisplayNode* picture);
     void onBtn(Event& e);
 
     DisplayNode* m_loading = nullptr;
+    // A picture for each entry, in order, reading its stored copy ahead; none for an entry without an
+    // address.
+    QList<CachedImage*> m_ahead;
     // The entry of the tile being built.
     std::optional<TaxonomyEntry> m_entry;
     double m_width;

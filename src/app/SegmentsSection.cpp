@@ -11,6 +11,7 @@
 
 #include <QMetaObject>
 #include <QVariant>
+#include <utility>
 
 namespace {
 constexpr double DESIGN_WIDTH = 540;
@@ -51,6 +52,9 @@ QList<TaxonomyPtr> SegmentsSection::SortSegments() {
 void SegmentsSection::init() {
     segmentsArray = SortSegments();
     GlobalVarContainer::SEGMENTS_TAXONOMIES = segmentsArray;
+    for (int block = 0; block < BLOCKS; ++block)
+        if (const int entry = blocks[block].entry; entry < segmentsArray.size())
+            m_ahead[block] = VideoSlider::readAhead(segmentsArray.at(entry)->VIDEOS, 0, this);
     ShowSegments(0);
 }
 
@@ -109,6 +113,7 @@ void SegmentsSection::buildBlock(int block, const TaxonomyPtr& tax) {
     slider->addEventListener(ZUVEvent::VIDEO_LOADED, this, &SegmentsSection::onVideoLoaded);
     slider->addEventListener(ZUVEvent::SLIDER_LOADED, this, &SegmentsSection::onSliderLoaded);
     slider->addEventListener(ZUVEvent::VIEW_ALL, this, &SegmentsSection::onViewAll);
+    slider->takeReadAhead(std::exchange(m_ahead[block], {}));
     slider->LoadVideo();
     slider->setPos(0, titleBottom + SLIDER_GAP * TITLE_SCALE);
     addChild(slider);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <array>
 
+class CachedImage;
 class Event;
 class Symbol;
 class VideoSlider;
@@ -65,6 +66,9 @@ private:
     void finish();
 
     QList<VideoSlider*> m_sliders;
+    // The pictures of each block's slider, reading their stored copies ahead from the start, so that no
+    // block waits for its first picture.
+    std::array<QList<CachedImage*>, BLOCKS> m_ahead;
     int m_block = 0;
     double m_unit;
     double m_width;

@@ -2,12 +2,22 @@
 #include "ContentServerFixture.h"
 #include "GlobalVarContainer.h"
 #include "HomeFixture.h"
+#include "TestPaths.h"
 #include "ZUVEvent.h"
+#include "platform/BitmapNode.h"
+#include "platform/ImageDecoder.h"
 #include "platform/Stage.h"
 #include "platform/Symbol.h"
 #include "platform/TextField.h"
 #include "taxonomies/TaxonomyType.h"
+#include "utilities/CachedImage.h"
+#include "utilities/ImageCacheFolder.h"
+#include "utilities/LoadedImage.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonValue>
 #include <QTest>
 
@@ -123,6 +133,44 @@ private slots:
         QCOMPARE(pictureRequests(), 1);
         DisplayNode* fallback = m_section->tiles[0]->childAt(m_section->tiles[0]->numChildren() - 3);
         QCOMPARE(fallback->width(), 324.0);
+    }
+
+    // Stored copies are shown with no request, a picture without one is fetched, and an entry without
+    // an address between them keeps every tile on its own entry's picture.
+    void storedAndFetchedPicturesEachGoToTheirOwnTile() {
+        GlobalVarContainer::SEGMENTS << TaxonomyEntry(QJsonValue(1), "Stored", picture(1))
+                                     << TaxonomyEntry(QJsonValue(2), "No picture", QString())
+                                     << TaxonomyEntry(QJsonValue(3), "Fetched", picture(3))
+                                     << TaxonomyEntry(QJsonValue(4), "Stored too", picture(4));
+        QStringList sources(4);
+        sources[2] = QString(TestPaths::binDir) + "/content-server-media/uploads/2024/04/segment-03.jpg";
+        for (const auto& [i, colour] : {std::pair{0, Qt::red}, std::pair{3, Qt::blue}}) {
+            sources[i] = ImageCacheFolder::pathOf(ImageCacheFolder::keyOf(picture(i + 1)));
+            QVERIFY(QDir().mkpath(QFileInfo(sources[i]).path()));
+            QImage copy(360, 360, QImage::Format_RGB32);
+            copy.fill(colour);
+            QVERIFY(copy.save(sources[i], "JPG"));
+        }
+        QVERIFY(load());
+        QCOMPARE(m_section->tiles.size(), 4);
+        const QStringList log = m_server.requestLog();
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log.first().startsWith("GET /wp-content/uploads/2024/04/segment-03.jpg "));
+        for (int i = 0; i < 4; ++i) {
+            Symbol* tile = m_section->tiles[i];
+            QCOMPARE(tile->textField("title_txt")->text(), GlobalVarContainer::SEGMENTS[i].Title);
+            DisplayNode* thumb = tile->childAt(tile->numChildren() - 3);
+            if (sources[i].isEmpty()) {
+                QVERIFY(qobject_cast<LoadedImage*>(thumb));
+                continue;
+            }
+            auto* view = qobject_cast<CachedImage*>(thumb);
+            QVERIFY(view && view->picture());
+            QFile source(sources[i]);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QCOMPARE(view->picture()->image(),
+                     ImageDecoder::decode(source.readAll(), CachedImage::MAX_WIDTH));
+        }
     }
 
     void anEmptyListLoadsAtOnce() {

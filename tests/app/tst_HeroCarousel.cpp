@@ -2,19 +2,25 @@
 #include "GlobalVarContainer.h"
 #include "HomeFixture.h"
 #include "MainInterface.h"
+#include "OpenReplies.h"
+#include "RunLoop.h"
 #include "ShownWindow.h"
 #include "ZUVEvent.h"
 #include "platform/BitmapNode.h"
+#include "platform/FileRoots.h"
 #include "platform/PointerEvent.h"
 #include "platform/Stage.h"
 #include "platform/StageView.h"
 #include "platform/Symbol.h"
+#include "platform/TextField.h"
 #include "platform/Ticker.h"
 #include "screens/VideoScreen.h"
 #include "utilities/HeroCarousel.h"
 #include "utilities/LoadedImage.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QNetworkReply>
 #include <QPixmap>
 #include <QTest>
 
@@ -22,6 +28,7 @@ namespace {
 constexpr double W = 1080;
 const QStringList PICTURES{"2024/06/thumb-tall-01.jpg", "2024/05/thumb-wide-01.jpg",
                            "2024/06/thumb-clear-01.png"};
+const QList<QSize> PICTURE_SIZES{{200, 600}, {1000, 563}, {640, 360}};
 } // namespace
 
 // The carousel of three featured videos on a 1080 px window, on virtual time from the moment its last
@@ -49,6 +56,15 @@ class tst_HeroCarousel : public QObject {
         m_hero->init();
         return m_loadedCount == 0 && HomeFixture::waitFor([this] { return m_loadedCount > 0; });
     }
+    // Starts the carousel of the three pictures, each once, without waiting.
+    void startLoadingThree() {
+        for (int i = 0; i < 3; ++i)
+            GlobalVarContainer::FEATURED_VIDEOS << HomeFixture::record(10 + i, PICTURES.at(i));
+        m_hero = std::make_unique<HeroCarousel>();
+        stage()->root()->addChild(m_hero.get());
+        m_hero->addEventListener(ZUVEvent::SLIDER_LOADED, this, [this](Event&) { ++m_loadedCount; });
+        m_hero->init();
+    }
     // Moves virtual time on to this many seconds after the last slide came in.
     void at(double seconds) { ticker.advance(m_loadedAt + seconds * 1000 - ticker.now()); }
     double stripX() const { return m_hero->heroHolder->x(); }
@@ -68,6 +84,13 @@ class tst_HeroCarousel : public QObject {
             stage()->pointerMove({W / 2 + dx * step / 4, 300});
             ticker.advanceFrames(1);
         }
+    }
+    // The picture view of the slide being loaded: the carousel's one that is in no slide yet.
+    LoadedImage* loadingPicture() const {
+        for (LoadedImage* picture : m_hero->findChildren<LoadedImage*>())
+            if (!picture->parentNode())
+                return picture;
+        return nullptr;
     }
     void release() { stage()->pointerRelease(stage()->pointerPosition()); }
     // The view paints only what changed: after the event loop has brought a frame's changes to the
@@ -314,12 +337,7 @@ private slots:
     void whileLoadingAPressNeitherPausesNorSwipes() {
         // The second picture, 64 kB, takes about a second.
         QVERIFY(m_server.setFault("wp-content/uploads/" + PICTURES[1], "throttle", 64000));
-        for (int i = 0; i < 3; ++i)
-            GlobalVarContainer::FEATURED_VIDEOS << HomeFixture::record(10 + i, PICTURES.at(i));
-        m_hero = std::make_unique<HeroCarousel>();
-        stage()->root()->addChild(m_hero.get());
-        m_hero->addEventListener(ZUVEvent::SLIDER_LOADED, this, [this](Event&) { ++m_loadedCount; });
-        m_hero->init();
+        startLoadingThree();
         QVERIFY(HomeFixture::waitFor([this] { return m_hero->slides().size() == 1; }));
         pressAndMove(-300);
         QVERIFY(!m_hero->IS_DRAGGING);
@@ -330,6 +348,64 @@ private slots:
         QCOMPARE(videoScreen()->VD, GlobalVarContainer::FEATURED_VIDEOS.at(0));
         QVERIFY(HomeFixture::waitFor([this] { return m_loadedCount == 1; }));
         QCOMPARE(m_hero->slides().size(), 4);
+    }
+
+    // The pictures are asked for one at a time, in list order, each slide built from its own; a picture
+    // that fails or never comes gives its slide the packaged fallback once its tries have timed out, and
+    // the next picture is asked for then.
+    void picturesLoadOneAtATimeInListOrder_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("every picture comes") << QString();
+        QTest::newRow("the second is missing") << "404";
+        QTest::newRow("the second never comes") << "stall";
+    }
+    void picturesLoadOneAtATimeInListOrder() {
+        QFETCH(QString, fault);
+        if (!fault.isEmpty())
+            QVERIFY(m_server.setFault("wp-content/uploads/" + PICTURES[1], fault));
+        m_server.clearLog();
+        startLoadingThree();
+
+        // At every turn of the event loop, the one picture under way is that of the next slide.
+        int mostOpen = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (m_loadedCount == 0 && clock.elapsed() < 20000) {
+            RunLoop::handleWhatHasComeIn();
+            const int built = int(m_hero->slides().size());
+            const auto replies = NetworkAccess::manager().findChildren<QNetworkReply*>();
+            for (const QNetworkReply* reply : replies)
+                if (!reply->isFinished())
+                    QCOMPARE(reply->url().toString(), m_server.uploadUrl(PICTURES.value(built)));
+            mostOpen = std::max(mostOpen, openRepliesOf());
+            // The faulty picture's tries time out on the virtual clock, each once the server has
+            // answered it where it answers.
+            const LoadedImage* loading = loadingPicture();
+            if (built == 1 && !fault.isEmpty() && loading && loading->AbortCnt < LoadedImage::TRIES &&
+                (fault == "stall" || openRepliesOf() == 0))
+                ticker.advance(LoadedImage::TRY_MS);
+        }
+        QCOMPARE(m_loadedCount, 1);
+        QCOMPARE(mostOpen, 1);
+
+        const QImage fallback(FileRoots::applicationPath("no_image.png"));
+        const QList<DisplayNode*>& slides = m_hero->slides();
+        QCOMPARE(slides.size(), 4);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(slides[i]->x(), i * W);
+            auto* picture = qobject_cast<LoadedImage*>(slides[i]->childAt(0));
+            const bool fellBack = i == 1 && !fault.isEmpty();
+            QCOMPARE(QSize(picture->origW, picture->origH), fellBack ? fallback.size() : PICTURE_SIZES[i]);
+            if (fellBack)
+                QCOMPARE(picture->image->image().convertToFormat(QImage::Format_ARGB32),
+                         fallback.convertToFormat(QImage::Format_ARGB32));
+            auto* title = qobject_cast<Symbol*>(slides[i]->childAt(3));
+            QCOMPARE(title->textField("title_txt")->text(), QString("Video %1").arg(10 + i));
+        }
+        for (const int i : {0, 2})
+            QCOMPARE(m_server.requestCount("GET /wp-content/uploads/" + PICTURES[i]), 1);
+        if (fault == "404")
+            QCOMPARE(m_server.requestCount("GET /wp-content/uploads/" + PICTURES[1]), LoadedImage::TRIES);
     }
 
     // Empty, it draws nothing, so no press reaches it from the window; one given to it directly

@@ -53,24 +53,30 @@ void HeroCarousel::loadNext() {
                          HerosArray.at(cnt)->THUMBNAIL);
 }
 
+// This picture's request is over, so the next one is asked for before the slide is built: its
+// transfer runs while the slide is made, and still only one picture is loading at a time.
 void HeroCarousel::onImageComplete(Event&) {
     LoadedImage* picture = m_loading;
     m_loading = nullptr;
     picture->removeEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this,
                                  &HeroCarousel::onImageComplete);
-    DisplayNode* slide = buildSlide(HerosArray.at(cnt), picture);
-    slide->setX(cnt * m_width);
-    heroHolder->addChild(slide);
-    ImgArray.append(slide);
-    if (cnt == 0)
-        addEventListener(PointerEvent::MOUSE_DOWN, this, &HeroCarousel::onPress);
-    ++cnt;
-    if (cnt < HerosArray.size()) {
+    const int index = cnt++;
+    if (cnt < HerosArray.size())
         loadNext();
+    addSlide(index, picture);
+    if (cnt < HerosArray.size())
         return;
-    }
     addWrapSlide();
     startRotation();
+}
+
+void HeroCarousel::addSlide(int index, LoadedImage* picture) {
+    DisplayNode* slide = buildSlide(HerosArray.at(index), picture);
+    slide->setX(index * m_width);
+    heroHolder->addChild(slide);
+    ImgArray.append(slide);
+    if (index == 0)
+        addEventListener(PointerEvent::MOUSE_DOWN, this, &HeroCarousel::onPress);
 }
 
 // The picture with cover fit, clipped to the slide, darkened, and the title over it.

@@ -53,6 +53,7 @@ public:
 private:
     void loadNext();
     void onImageComplete(Event& e);
+    void addSlide(int index, LoadedImage* picture);
     DisplayNode* buildSlide(const VideoDataPtr& record, LoadedImage* picture);
     Symbol* makeTitle(const VideoDataPtr& record);
     void addWrapSlide();

@@ -40,7 +40,7 @@ void VideoSlider::LoadVideo() {
     }
     m_loadingRecord = vidArray->at(cnt);
     if (m_ahead.isEmpty())
-        readAhead();
+        m_ahead = readAhead(*vidArray, cnt, this);
     m_loading = m_ahead.takeFirst();
     m_loading->addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this, &VideoSlider::onThumbComplete);
     m_loading->SetImage(thumbnailAddress(*m_loadingRecord));
@@ -48,14 +48,22 @@ void VideoSlider::LoadVideo() {
 
 // Stored copies of the strip's pictures are read side by side while the tiles are built one at a time;
 // the server is still asked for one picture at a time, as each tile's turn comes.
-void VideoSlider::readAhead() {
-    const int last = std::min<int>(TOTAL_VIDS, int(vidArray->size()));
-    for (int i = cnt; i < last; ++i) {
+QList<CachedImage*> VideoSlider::readAhead(const QList<VideoDataPtr>& vids, int from, QObject* owner) {
+    QList<CachedImage*> pictures;
+    const int last = std::min<int>(VideoTile::SLIDER_LIMIT, int(vids.size()));
+    for (int i = from; i < last; ++i) {
         auto* picture = new CachedImage();
-        picture->setParent(this);
-        picture->ReadAhead(thumbnailAddress(*vidArray->at(i)));
-        m_ahead.append(picture);
+        picture->setParent(owner);
+        picture->ReadAhead(thumbnailAddress(*vids.at(i)));
+        pictures.append(picture);
     }
+    return pictures;
+}
+
+void VideoSlider::takeReadAhead(const QList<CachedImage*>& pictures) {
+    for (CachedImage* picture : pictures)
+        picture->setParent(this);
+    m_ahead = pictures;
 }
 
 QString VideoSlider::thumbnailAddress(const VideoData& record) {

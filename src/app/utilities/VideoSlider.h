@@ -26,6 +26,12 @@ public:
     // the whole strip, where the owner knows one.
     VideoSlider(QList<VideoDataPtr>& vids, double itemWidth, bool isSegment = false, QColor backdrop = {});
 
+    // Pictures for the tiles that a slider of vids shows from tile from on, each reading its stored copy
+    // ahead, owned by owner until a slider takes them.
+    static QList<CachedImage*> readAhead(const QList<VideoDataPtr>& vids, int from, QObject* owner);
+    // Starts with these pictures for its first tiles, in order; called before LoadVideo.
+    void takeReadAhead(const QList<CachedImage*>& pictures);
+
     // Loads the next tile; the owner calls it once, after subscribing.
     void LoadVideo();
 
@@ -49,7 +55,6 @@ public:
     KineticScroller* scroller;
 
 private:
-    void readAhead();
     static QString thumbnailAddress(const VideoData& record);
     void onThumbComplete(Event& e);
     void finishStrip();
