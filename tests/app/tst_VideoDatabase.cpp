@@ -56,6 +56,35 @@ private slots:
         QCOMPARE(answer.type(), QSqlError::ConnectionError);
     }
 
+    // The connection is made with the object, before any path is known; each open after a failed one
+    // or after a close works on the file it is given.
+    void opensAgainAfterAFailedOpenAndAfterAClose() {
+        VideoDatabase database;
+        QStringList answers;
+        auto noted = [&answers](const QString& name) {
+            return [&answers, name](const QSqlError& error) {
+                answers << name + (error.isValid() ? " failed" : "");
+            };
+        };
+        database.open(m_dir.filePath("no-such-folder/again.db"), noted("open"));
+        database.open(m_dir.filePath("again.db"), noted("open"));
+        database.execute("CREATE TABLE t (v TEXT)", {}, noted("create"));
+        bool closed = false;
+        database.close([&closed] { closed = true; });
+        database.open(m_dir.filePath("again.db"), noted("open"));
+        QStringList tables;
+        database.select("SELECT name FROM sqlite_master", {},
+                        [&](const VideoDatabase::Rows& rows, const QSqlError& error) {
+                            QVERIFY(!error.isValid());
+                            for (const QSqlRecord& row : rows)
+                                tables << row.value(0).toString();
+                        });
+        QTRY_COMPARE(answers.size(), 4);
+        QVERIFY(closed);
+        QCOMPARE(answers, QStringList({"open failed", "open", "create", "open"}));
+        QTRY_COMPARE(tables, QStringList({"t"}));
+    }
+
     void noAnswerAfterTheDatabaseIsGone() {
         bool answered = false;
         {

@@ -93,15 +93,23 @@ void moveDownloadsAside(const QString& suffix) {
 
 DataManager::DataManager(QObject* parent) : QObject(parent), RoutedEventDispatcher(this) {}
 
+// The file is read in the same piece of work that finds it, as it is there at nearly every start.
 void DataManager::CheckBaseStorage() {
-    FileOps::existsAsync(LocalFiles::uidFile(), this, [this](bool exists) { onUidChecked(exists); });
+    BackgroundWork::run(
+        BackgroundWork::Lane::Files, this,
+        [file = LocalFiles::uidFile()] {
+            StoredUid stored;
+            stored.exists = FileOps::exists(file);
+            if (stored.exists)
+                stored.ok = FileOps::read(file, stored.data, &stored.error);
+            return stored;
+        },
+        [this](const StoredUid& stored) { onUidChecked(stored); });
 }
 
-void DataManager::onUidChecked(bool exists) {
-    if (exists) {
-        FileOps::readAsync(
-            LocalFiles::uidFile(), this,
-            [this](bool ok, const QByteArray& data, const QString& error) { onUidRead(ok, data, error); });
+void DataManager::onUidChecked(const StoredUid& stored) {
+    if (stored.exists) {
+        onUidRead(stored.ok, stored.data, stored.error);
         return;
     }
     layDownFolder([this] { CreateUID(); });

@@ -6,7 +6,9 @@
 #include "utilities/StorageReconcile.h"
 #include "utilities/VideoDatabase.h"
 
+#include <QByteArray>
 #include <QObject>
+#include <QString>
 #include <functional>
 
 // Owns the app's "ZUV" storage folder: lays it down on the first run, makes and keeps the installation
@@ -39,7 +41,15 @@ public:
     bool DELETE_FAILED = false;
 
 private:
-    void onUidChecked(bool exists);
+    // The identifier's file as found at start.
+    struct StoredUid {
+        bool exists = false;
+        bool ok = false;
+        QByteArray data;
+        QString error;
+    };
+
+    void onUidChecked(const StoredUid& stored);
     void layDownFolder(std::function<void()> then);
     void onUidRead(bool ok, const QByteArray& data, const QString& error);
     void CreateUID();

@@ -26,6 +26,9 @@ VideoDatabase::VideoDatabase(QObject* parent)
     m_threadContext->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_threadContext, &QObject::deleteLater);
     m_thread.start();
+    // The driver's library takes milliseconds to load: loaded now, while the caller finds the path, it
+    // is ready when the file is opened.
+    onThread([this] { QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName); });
 }
 
 VideoDatabase::~VideoDatabase() {
@@ -86,7 +89,9 @@ void VideoDatabase::openConnection(const QString& path, QSqlError& error) {
         error = QSqlError(QStringLiteral("The database is already open"), path, QSqlError::ConnectionError);
         return;
     }
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    QSqlDatabase database = QSqlDatabase::contains(m_connectionName)
+                                ? QSqlDatabase::database(m_connectionName, false)
+                                : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     database.setDatabaseName(path);
     if (!database.open()) {
         error = database.lastError();
