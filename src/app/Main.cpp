@@ -305,6 +305,8 @@ void Main::onConfigLoaded(Event&) {
     GlobalVarContainer::NET_MONITOR = monitor;
     monitor->addEventListener(ZUVEvent::NET_STATUS_CHANGED, this, &Main::onNetChecked);
     monitor->init();
+    // The catalogue's first request, once the probe has answered, finds its connection made.
+    NetworkAccess::connectAhead(QUrl(GlobalVarContainer::PATH));
 }
 
 void Main::onNetChecked(Event&) {

@@ -4,6 +4,8 @@
 #include "utilities/NetworkAccess.h"
 
 #include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -104,6 +106,29 @@ private slots:
         QCOMPARE(NetworkAccess::errorOf(reply), QNetworkReply::TimeoutError);
         QCOMPARE(NetworkAccess::errorNameOf(reply), QString("TimeoutError"));
         QCOMPARE(NetworkAccess::errorTextOf(reply), QString("nothing received for 30 s"));
+        delete reply;
+    }
+
+    // The first request goes on the connection made ahead, as the first bytes it carries: the server
+    // sees one connection.
+    void aConnectionMadeAheadCarriesTheFirstRequest() {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+        LogCapture log;
+        NetworkAccess::connectAhead(QUrl("file:///etc/passwd"));
+        NetworkAccess::connectAhead(QUrl(base));
+        QVERIFY(server.waitForNewConnection(10000));
+        QTcpSocket* ahead = server.nextPendingConnection();
+        QVERIFY(log.lines().isEmpty());
+
+        QNetworkReply* reply = NetworkAccess::get(QUrl(base + "taxonomy-api.php"));
+        QTRY_VERIFY(ahead->canReadLine());
+        QVERIFY(ahead->readLine().startsWith("GET /taxonomy-api.php HTTP/1.1"));
+        ahead->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        QVERIFY(finishes(reply));
+        QCOMPARE(reply->readAll(), QByteArray("ok"));
+        QVERIFY(!server.hasPendingConnections());
         delete reply;
     }
 

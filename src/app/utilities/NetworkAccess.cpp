@@ -30,6 +30,15 @@ bool NetworkAccess::isWebAddress(const QUrl& url) {
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+void NetworkAccess::connectAhead(const QUrl& url) {
+    if (!isWebAddress(url))
+        return;
+    if (url.scheme().toLower() == QLatin1String("https"))
+        manager().connectToHostEncrypted(url.host(), url.port(443));
+    else
+        manager().connectToHost(url.host(), url.port(80));
+}
+
 QNetworkReply* NetworkAccess::get(const QUrl& url) {
     if (!isWebAddress(url))
         return refuse(QNetworkAccessManager::GetOperation, url);

@@ -22,6 +22,9 @@ public:
     static QNetworkReply* postForm(const QUrl& url, const QByteArray& body);
 
     static bool isWebAddress(const QUrl& url);
+    // Opens a connection to the server of url, without a request, so that the first request to it
+    // finds the connection made. Nothing happens for an address that is not on the web.
+    static void connectAhead(const QUrl& url);
 
     // The error a finished reply ended with, and its text; a stall counts as a time-out.
     static QNetworkReply::NetworkError errorOf(const QNetworkReply* reply);
