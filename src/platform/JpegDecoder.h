@@ -18,8 +18,8 @@ public:
     static bool isJpeg(const QByteArray& data);
     // No answer when the picture is not taken; a null image when it is refused: larger than maxSize
     // (known from its header, before any pixel is allocated) or not decodable at all. Data damaged only
-    // in part decodes as Qt's reader decodes it, with libjpeg's warning logged. The image's rows are
-    // taken from memory.
+    // in part decodes as Qt's reader decodes it, with libjpeg's warning logged. The image is made by
+    // memory, over a block it has ready for a large picture.
     static std::optional<QImage> decode(const QByteArray& data, int maxWidth, const QSize& maxSize,
                                         PictureMemory& memory = PictureMemory::shared());
 };

@@ -3,6 +3,7 @@
 #include "platform/BackgroundWork.h"
 
 #include <QMutexLocker>
+#include <QtNumeric>
 #include <memory>
 #include <utility>
 
@@ -59,8 +60,9 @@ void PictureMemory::prepareAhead() {
 
 QImage PictureMemory::image(QSize size, QImage::Format format) {
     const qsizetype lineBytes = bytesPerLine(size.width(), format);
-    const qsizetype bytes = lineBytes * size.height();
-    if (!KEEPS_BLOCKS || size.isEmpty() || bytes < LARGE_BYTES)
+    qsizetype bytes = 0;
+    if (!KEEPS_BLOCKS || size.isEmpty() || qMulOverflow(lineBytes, qsizetype(size.height()), &bytes) ||
+        bytes < LARGE_BYTES)
         return QImage(size, format);
     const Block block = take(bytes);
     prepareAhead();

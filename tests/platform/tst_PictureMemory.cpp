@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <cerrno>
+#include <climits>
 #include <numeric>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -95,6 +96,8 @@ private slots:
             << QSize(511, 512) << QImage::Format_RGB32 << false << first;
         QTest::newRow("a thumbnail") << QSize(360, 203) << QImage::Format_RGB32 << false << first;
         QTest::newRow("no rows") << QSize(4096, 0) << QImage::Format_RGB32 << false << first;
+        QTest::newRow("too large to count")
+            << QSize(INT_MAX, INT_MAX) << QImage::Format_RGB32 << false << first;
         QTest::newRow("larger than the block")
             << QSize(1500, 1000) << QImage::Format_RGB32 << false << wholePages(6000000);
     }
