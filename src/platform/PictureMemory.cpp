@@ -39,8 +39,7 @@ PictureMemory& PictureMemory::shared() {
     return *memory;
 }
 
-PictureMemory::PictureMemory(Schedule schedule, qsizetype firstBytes)
-    : m_schedule(std::move(schedule)), m_nextBytes(wholePages(firstBytes)) {}
+PictureMemory::PictureMemory(Schedule schedule) : m_schedule(std::move(schedule)) {}
 
 PictureMemory::~PictureMemory() {
     unmap(m_ready);

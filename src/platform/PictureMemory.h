@@ -26,7 +26,7 @@ public:
     static PictureMemory& shared();
 
     // schedule runs the work it is given, on another thread or later.
-    explicit PictureMemory(Schedule schedule, qsizetype firstBytes = FIRST_BYTES);
+    explicit PictureMemory(Schedule schedule);
     ~PictureMemory();
     PictureMemory(const PictureMemory&) = delete;
     PictureMemory& operator=(const PictureMemory&) = delete;
@@ -58,6 +58,6 @@ private:
     Schedule m_schedule;
     mutable QMutex m_mutex;
     Block m_ready;
-    qsizetype m_nextBytes;
+    qsizetype m_nextBytes = FIRST_BYTES;
     bool m_preparing = false;
 };
