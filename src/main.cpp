@@ -1,6 +1,9 @@
 #include "ZuvApplication.h"
 #include "platform/FontLibrary.h"
+#include "platform/PaintPacer.h"
 #include "platform/PictureMemory.h"
+#include "platform/Stage.h"
+#include "platform/StageView.h"
 #include "platform/SymbolLibrary.h"
 
 #include <QApplication>
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
     SymbolLibrary::readAhead(START_ART);
 
     ZuvApplication zuv(settings);
+    new PaintPacer(zuv.stage()->view());
     zuv.show();
     return QApplication::exec();
 }

@@ -29,6 +29,8 @@ TaxonomyPtr CategoriesSection::CreateTaxonomy(const TaxonomyEntry& entry) {
 }
 
 void CategoriesSection::init() {
+    if (!m_readAhead)
+        readAhead();
     entries = &GlobalVarContainer::SEGMENTS;
     cnt = 0;
     if (entries->isEmpty()) {
@@ -37,14 +39,15 @@ void CategoriesSection::init() {
             this, [this] { dispatchEvent(ZUVEvent(ZUVEvent::SECTION_LOADED)); }, Qt::QueuedConnection);
         return;
     }
-    readAhead();
     LoadButton();
 }
 
 // Stored copies of the pictures are read side by side while the tiles are built one at a time; the
-// server is still asked for one picture at a time, as each tile's turn comes.
+// server is still asked for one picture at a time, as each tile's turn comes. A picture read ahead for
+// an entry that has another address by its turn is read again then.
 void CategoriesSection::readAhead() {
-    for (const TaxonomyEntry& entry : *entries) {
+    m_readAhead = true;
+    for (const TaxonomyEntry& entry : GlobalVarContainer::SEGMENTS) {
         CachedImage* picture = nullptr;
         if (!entry.Image.isEmpty()) {
             picture = new CachedImage();

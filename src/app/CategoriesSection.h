@@ -25,6 +25,8 @@ public:
 
     CategoriesSection();
 
+    // Starts reading the tiles' stored pictures, before init; init does so itself otherwise.
+    void readAhead();
     void init();
 
     // The "Category" taxonomy of a server segment, holding the catalogue's videos of it.
@@ -36,7 +38,6 @@ public:
     QList<Symbol*> tiles;
 
 private:
-    void readAhead();
     void LoadButton();
     void onImageComplete(Event& e);
     void placeTile(Symbol* tile, DisplayNode* picture);
@@ -46,6 +47,7 @@ private:
     // A picture for each entry, in order, reading its stored copy ahead; none for an entry without an
     // address.
     QList<CachedImage*> m_ahead;
+    bool m_readAhead = false;
     // The entry of the tile being built.
     std::optional<TaxonomyEntry> m_entry;
     double m_width;

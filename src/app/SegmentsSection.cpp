@@ -49,12 +49,20 @@ QList<TaxonomyPtr> SegmentsSection::SortSegments() {
     return taxonomies;
 }
 
+void SegmentsSection::readAhead() {
+    const QList<TaxonomyPtr> segments = SortSegments();
+    for (int block = 0; block < BLOCKS; ++block)
+        if (const int entry = blocks[block].entry; entry < segments.size())
+            m_ahead[block] = VideoSlider::readAhead(segments.at(entry)->VIDEOS, 0, this);
+    m_readAhead = true;
+}
+
 void SegmentsSection::init() {
+    if (!m_readAhead)
+        readAhead();
+    // The catalogue as it is now: a picture read ahead for another address is read again when shown.
     segmentsArray = SortSegments();
     GlobalVarContainer::SEGMENTS_TAXONOMIES = segmentsArray;
-    for (int block = 0; block < BLOCKS; ++block)
-        if (const int entry = blocks[block].entry; entry < segmentsArray.size())
-            m_ahead[block] = VideoSlider::readAhead(segmentsArray.at(entry)->VIDEOS, 0, this);
     ShowSegments(0);
 }
 

@@ -35,6 +35,8 @@ public:
     // pageBack: the opaque colour under the whole section, where the owner knows one.
     explicit SegmentsSection(QColor pageBack = {});
 
+    // Starts reading the stored pictures of the blocks' sliders, before init; init does so itself otherwise.
+    void readAhead();
     void init();
 
     // One taxonomy for each category but "Uncategorized", holding the catalogue's videos of it.
@@ -69,6 +71,7 @@ private:
     // The pictures of each block's slider, reading their stored copies ahead from the start, so that no
     // block waits for its first picture.
     std::array<QList<CachedImage*>, BLOCKS> m_ahead;
+    bool m_readAhead = false;
     int m_block = 0;
     double m_unit;
     double m_width;

@@ -18,13 +18,15 @@ class QThreadPool;
 //   read of the same file are ordered. Its answers come in that order too.
 // - Parallel: a thread per core. Pieces run side by side and answers come in the order the work
 //   finished, which need not be the order it was asked.
+// - Ahead: work done before it is wanted, on a quarter of the cores, so that it never holds up work
+//   wanted now on the parallel lane. Ordered as the parallel lane.
 // Answers to the contexts of one thread, from any lane, come in the order their work finished.
 //
-// At exit the application object waits for both lanes before it goes: work in flight ends, its answer
+// At exit the application object waits for every lane before it goes: work in flight ends, its answer
 // is dropped, and nothing it holds is left behind.
 class BackgroundWork {
 public:
-    enum class Lane { Files, Parallel };
+    enum class Lane { Files, Parallel, Ahead };
 
     BackgroundWork() = delete;
 
@@ -52,6 +54,9 @@ public:
     template <class Work> static QFuture<std::invoke_result_t<Work>> start(Lane lane, Work work) {
         return QtConcurrent::run(pool(lane), std::move(work));
     }
+
+    // Waits until every piece on lane has ended; their answers are still to come through the event loop.
+    static void waitForDone(Lane lane);
 
 private:
     static QThreadPool* pool(Lane lane);

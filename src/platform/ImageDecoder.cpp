@@ -84,9 +84,10 @@ void ImageDecoder::decodeAsync(const QByteArray& data, QObject* context, Done do
         std::move(done));
 }
 
-void ImageDecoder::decodeFileAsync(const QString& path, QObject* context, FileDone done, int maxWidth) {
+void ImageDecoder::decodeFileAsync(const QString& path, QObject* context, FileDone done, int maxWidth,
+                                   BackgroundWork::Lane lane) {
     BackgroundWork::run(
-        BackgroundWork::Lane::Parallel, context,
+        lane, context,
         [path, maxWidth] {
             DecodedFile decoded;
             QByteArray data;

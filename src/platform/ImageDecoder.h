@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BackgroundWork.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -27,8 +29,10 @@ public:
     static QImage decode(const QByteArray& data, int maxWidth = 0);
     static void decodeAsync(const QByteArray& data, QObject* context, Done done, int maxWidth = 0);
     // Reads the file and decodes it on the same background thread: one hand-off for a stored picture. The
-    // read is not ordered with the file lane's work: it may come before a write asked there earlier.
-    static void decodeFileAsync(const QString& path, QObject* context, FileDone done, int maxWidth = 0);
+    // read is not ordered with the file lane's work: it may come before a write asked there earlier. A
+    // picture read before it is wanted goes on the lane for work ahead.
+    static void decodeFileAsync(const QString& path, QObject* context, FileDone done, int maxWidth = 0,
+                                BackgroundWork::Lane lane = BackgroundWork::Lane::Parallel);
 
     // decode() by Qt's image reader alone, as it decodes every picture that JpegDecoder does not take.
     static QImage decodeWithReader(const QByteArray& data, int maxWidth);

@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
+#include "platform/BackgroundWork.h"
 #include "platform/BitmapNode.h"
 #include "platform/ImageDecoder.h"
 #include "platform/Ticker.h"
@@ -19,7 +20,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
-#include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
@@ -230,7 +230,7 @@ private slots:
         Completions completions(view);
         view.ReadAhead(m_server.uploadUrl(SMALL));
         if (readDone) {
-            QThreadPool::globalInstance()->waitForDone();
+            BackgroundWork::waitForDone(BackgroundWork::Lane::Ahead);
             QCoreApplication::processEvents();
         }
         QVERIFY(view.picture() == nullptr);

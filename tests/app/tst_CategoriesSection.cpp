@@ -4,6 +4,7 @@
 #include "HomeFixture.h"
 #include "TestPaths.h"
 #include "ZUVEvent.h"
+#include "platform/BackgroundWork.h"
 #include "platform/BitmapNode.h"
 #include "platform/ImageDecoder.h"
 #include "platform/Stage.h"
@@ -40,7 +41,8 @@ class tst_CategoriesSection : public QObject {
         }));
     }
     bool load() {
-        m_section = std::make_unique<CategoriesSection>();
+        if (!m_section)
+            m_section = std::make_unique<CategoriesSection>();
         m_home->stage()->root()->addChild(m_section.get());
         m_section->addEventListener(ZUVEvent::SECTION_LOADED, this, [this](Event&) { ++m_loaded; });
         m_section->init();
@@ -137,11 +139,18 @@ private slots:
 
     // Stored copies are shown with no request, a picture without one is fetched, and an entry without
     // an address between them keeps every tile on its own entry's picture.
+    void storedAndFetchedPicturesEachGoToTheirOwnTile_data() {
+        QTest::addColumn<bool>("readAheadFirst");
+        QTest::newRow("read as the section starts") << false;
+        QTest::newRow("read ahead of a list that changed since") << true;
+    }
+
     void storedAndFetchedPicturesEachGoToTheirOwnTile() {
-        GlobalVarContainer::SEGMENTS << TaxonomyEntry(QJsonValue(1), "Stored", picture(1))
-                                     << TaxonomyEntry(QJsonValue(2), "No picture", QString())
-                                     << TaxonomyEntry(QJsonValue(3), "Fetched", picture(3))
-                                     << TaxonomyEntry(QJsonValue(4), "Stored too", picture(4));
+        QFETCH(bool, readAheadFirst);
+        const QList<TaxonomyEntry> entries = {TaxonomyEntry(QJsonValue(1), "Stored", picture(1)),
+                                              TaxonomyEntry(QJsonValue(2), "No picture", QString()),
+                                              TaxonomyEntry(QJsonValue(3), "Fetched", picture(3)),
+                                              TaxonomyEntry(QJsonValue(4), "Stored too", picture(4))};
         QStringList sources(4);
         sources[2] = QString(TestPaths::binDir) + "/content-server-media/uploads/2024/04/segment-03.jpg";
         for (const auto& [i, colour] : {std::pair{0, Qt::red}, std::pair{3, Qt::blue}}) {
@@ -151,6 +160,16 @@ private slots:
             copy.fill(colour);
             QVERIFY(copy.save(sources[i], "JPG"));
         }
+        if (readAheadFirst) {
+            // Each place held another entry, or none, when the pictures were read.
+            GlobalVarContainer::SEGMENTS = {entries[3], entries[2], entries[0]};
+            m_section = std::make_unique<CategoriesSection>();
+            m_section->readAhead();
+            BackgroundWork::waitForDone(BackgroundWork::Lane::Ahead);
+            QCoreApplication::processEvents();
+            QCOMPARE(pictureRequests(), 0);
+        }
+        GlobalVarContainer::SEGMENTS = entries;
         QVERIFY(load());
         QCOMPARE(m_section->tiles.size(), 4);
         const QStringList log = m_server.requestLog();

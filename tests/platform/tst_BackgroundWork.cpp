@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QTest>
 #include <QThread>
-#include <QThreadPool>
 #include <atomic>
 #include <memory>
 
@@ -45,9 +44,9 @@ void waitForTheFileLane() {
     QTRY_VERIFY_WITH_TIMEOUT(reached, STUCK_MS);
 }
 
-// Every piece on the parallel lane has ended and every answer it posted has been handed out.
-void waitForTheParallelLane() {
-    QThreadPool::globalInstance()->waitForDone();
+// Every piece on the lane has ended and every answer it posted has been handed out.
+void waitForTheLane(Lane lane) {
+    BackgroundWork::waitForDone(lane);
     QCoreApplication::sendPostedEvents();
 }
 } // namespace
@@ -101,18 +100,25 @@ private slots:
         QCOMPARE(answers, inOrder);
     }
 
-    void parallelLaneRunsSideBySideAndAnswersAsTheWorkFinishes() {
+    void parallelLanesRunSideBySideAndAnswerAsTheWorkFinishes_data() {
+        QTest::addColumn<Lane>("lane");
+        QTest::newRow("parallel") << Lane::Parallel;
+        QTest::newRow("ahead") << Lane::Ahead;
+    }
+
+    void parallelLanesRunSideBySideAndAnswerAsTheWorkFinishes() {
+        QFETCH(Lane, lane);
         QObject context;
         QSemaphore secondAnswered;
         QStringList answers;
         BackgroundWork::run(
-            Lane::Parallel, &context, [&] { return secondAnswered.tryAcquire(1, STUCK_MS); },
+            lane, &context, [&] { return secondAnswered.tryAcquire(1, STUCK_MS); },
             [&](bool waitedForTheSecond) {
                 QVERIFY(waitedForTheSecond);
                 answers << "first asked";
             });
         BackgroundWork::run(
-            Lane::Parallel, &context, [] {},
+            lane, &context, [] {},
             [&] {
                 answers << "second asked";
                 secondAnswered.release();
@@ -126,6 +132,7 @@ private slots:
         QTest::addColumn<Lane>("lane");
         QTest::newRow("files") << Lane::Files;
         QTest::newRow("parallel") << Lane::Parallel;
+        QTest::newRow("ahead") << Lane::Ahead;
     }
 
     void noAnswerOnceTheContextIsGoneThoughTheWorkEnds() {
@@ -148,7 +155,7 @@ private slots:
         if (lane == Lane::Files)
             waitForTheFileLane();
         else
-            waitForTheParallelLane();
+            waitForTheLane(lane);
         QVERIFY(workEnded);
         QVERIFY(!answered);
     }
@@ -156,7 +163,7 @@ private slots:
     // Runs last: the application object goes while this work still runs, which must neither crash
     // nor leave anything behind (the sanitized suite checks).
     void workStillRunningAtExit() {
-        for (const Lane lane : {Lane::Files, Lane::Parallel})
+        for (const Lane lane : {Lane::Files, Lane::Parallel, Lane::Ahead})
             BackgroundWork::run(
                 lane, &m_untilExit,
                 [] {

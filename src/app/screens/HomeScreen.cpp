@@ -76,10 +76,23 @@ HomeScreen::HomeScreen()
     hero->init();
     place(hero, 0, 0);
     fadeIn(hero);
+    readSectionsAhead();
 
     ON_STAGE = isOnStage();
     addEventListener(DisplayEvent::ADDED_TO_STAGE, this, &HomeScreen::onAddedToStage);
     addEventListener(DisplayEvent::REMOVED_FROM_STAGE, this, &HomeScreen::onRemovedFromStage);
+}
+
+// The sections after the trending slider are made now, unplaced, so that their stored pictures are read
+// while the chain before them loads; each still starts when the step before it has loaded.
+void HomeScreen::readSectionsAhead() {
+    // The sections lie on the white page back.
+    segments = new SegmentsSection(Qt::white);
+    segments->setParent(this);
+    segments->readAhead();
+    categories = new CategoriesSection();
+    categories->setParent(this);
+    categories->readAhead();
 }
 
 Symbol* HomeScreen::makeTitle(const QString& text) {
@@ -186,8 +199,6 @@ void HomeScreen::onTrendSliderLoaded(Event&) {
         segTop = bottomOf(trendBack) + SEG_TITLE_GAP * m_unit;
     }
     placeTitle(segTitle, segTop);
-    // The sections lie on the white page back.
-    segments = new SegmentsSection(Qt::white);
     place(segments, 0, bottomOf(segTitle) + SEGMENTS_GAP * m_unit);
     segments->addEventListener(ZUVEvent::SECTION_LOADED, this, &HomeScreen::onSegmentsLoaded);
     segments->init();
@@ -203,7 +214,6 @@ void HomeScreen::onSegmentsLoaded(Event&) {
         catTop = segTitle->y();
     }
     placeTitle(catTitle, catTop);
-    categories = new CategoriesSection();
     categories->addEventListener(ZUVEvent::SECTION_LOADED, this, &HomeScreen::onCategoriesLoaded);
     categories->init();
     place(categories, 0, bottomOf(catTitle) + CATEGORIES_GAP * m_unit);

@@ -49,6 +49,7 @@ public:
     KineticScroller* scroller;
 
 private:
+    void readSectionsAhead();
     Symbol* makeTitle(const QString& text);
     void place(DisplayNode* node, double x, double y);
     void placeTitle(Symbol* title, double y);

@@ -60,7 +60,7 @@ void CachedImage::ReadAhead(const QString& s) {
             if (load == m_load)
                 onReadAhead(read, image);
         },
-        MAX_WIDTH);
+        MAX_WIDTH, BackgroundWork::Lane::Ahead);
 }
 
 void CachedImage::onReadAhead(bool read, const QImage& image) {
