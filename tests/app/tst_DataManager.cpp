@@ -503,6 +503,12 @@ private slots:
 
         auto manager = start();
         QVERIFY(manager);
+        int loadedAgain = 0;
+        manager->addEventListener(ZUVEvent::CONFIG_LOADED, this, [&loadedAgain](Event&) { ++loadedAgain; });
+        QVERIFY(earlierRequestsAnswered(*manager));
+        QCOMPARE(loadedAgain, 0);
+        // The one fault is that of the delete asked just now of a database that is not open.
+        QCOMPARE(m_log->count("ZUV Controller Fault"), 1);
         QCOMPARE(GlobalVarContainer::UID, QString("1700000000000"));
         QCOMPARE(GlobalVarContainer::DOWNLOADS_ARRAY.size(), 0);
         QVERIFY2(m_log->count("Connection Error Message: ") > 0, qPrintable(m_log->lines().join('\n')));

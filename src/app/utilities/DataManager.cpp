@@ -152,8 +152,16 @@ void DataManager::CreateUID() {
                         });
 }
 
+// The statements after the open are asked with it, so that they run as soon as it is done rather than
+// once its answer has come through this thread; their answers are dropped when it failed.
 void DataManager::BeginHistoryCheck() {
+    m_databaseOpen = false;
     m_database.open(LocalFiles::databaseFile(), [this](const QSqlError& error) { onDatabaseOpen(error); });
+    m_database.execute(SET_PAGE_CACHE, {}, [this](const QSqlError& error) {
+        if (m_databaseOpen)
+            logIfFailed(error);
+    });
+    checkTable();
 }
 
 void DataManager::onDatabaseOpen(const QSqlError& error) {
@@ -163,12 +171,13 @@ void DataManager::onDatabaseOpen(const QSqlError& error) {
         finishConfig({});
         return;
     }
-    m_database.execute(SET_PAGE_CACHE, {}, logIfFailed);
-    checkTable();
+    m_databaseOpen = true;
 }
 
 void DataManager::checkTable() {
     m_database.select(FIND_TABLE, {}, [this](const VideoDatabase::Rows& rows, const QSqlError& error) {
+        if (!m_databaseOpen)
+            return;
         if (error.isValid()) {
             if (!recoverFrom(error))
                 finishConfig({});

@@ -71,6 +71,8 @@ private:
     static VideoDataPtr recordOf(const QSqlRecord& row);
 
     bool m_movedAside = false;
+    // The open asked last has succeeded.
+    bool m_databaseOpen = false;
 
     // Declared last so it closes, and answers no more, before the rest goes.
     VideoDatabase m_database;
