@@ -66,6 +66,16 @@ void VideoSlider::takeReadAhead(const QList<CachedImage*>& pictures) {
     m_ahead = pictures;
 }
 
+void VideoSlider::queueTitles(const QList<VideoDataPtr>& vids, double itemWidth, TitlesAhead& titles) {
+    const VideoTile::Style style = VideoTile::sliderStyle(itemWidth);
+    const int last = std::min<int>(VideoTile::SLIDER_LIMIT, int(vids.size()));
+    for (int i = 0; i < last; ++i) {
+        const VideoTile::TitleInputs inputs =
+            VideoTile::titleInputs(*vids.at(i), style, GlobalVarContainer::ScreenW);
+        titles.add(inputs, [inputs] { return VideoTile::makeTitle(inputs); });
+    }
+}
+
 QString VideoSlider::thumbnailAddress(const VideoData& record) {
     return GlobalVarContainer::PATH + QStringLiteral("wp-content/uploads/") + record.THUMBNAIL;
 }
@@ -75,7 +85,12 @@ void VideoSlider::onThumbComplete(Event&) {
     m_loading = nullptr;
     picture->removeEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this,
                                  &VideoSlider::onThumbComplete);
-    auto* tile = new VideoTile(std::move(m_loadingRecord), picture, VideoTile::sliderStyle(vidW, m_backdrop));
+    const VideoTile::Style style = VideoTile::sliderStyle(vidW, m_backdrop);
+    Symbol* title =
+        m_titles
+            ? m_titles->take(VideoTile::titleInputs(*m_loadingRecord, style, GlobalVarContainer::ScreenW))
+            : nullptr;
+    auto* tile = new VideoTile(std::move(m_loadingRecord), picture, style, title);
     slideHolder->addChild(tile);
     m_height = std::max(m_height, tile->tileHeight());
     dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_LOADED));
