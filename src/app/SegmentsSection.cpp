@@ -54,7 +54,7 @@ void SegmentsSection::readAhead() {
     for (int block = 0; block < BLOCKS; ++block)
         if (const int entry = blocks[block].entry; entry < segments.size()) {
             m_ahead[block] = VideoSlider::readAhead(segments.at(entry)->VIDEOS, 0, this);
-            VideoSlider::queueTitles(segments.at(entry)->VIDEOS, ITEM_SHARE * m_width, m_titles);
+            VideoSlider::queueTitles(segments.at(entry)->VIDEOS, 0, ITEM_SHARE * m_width, m_titles);
         }
     m_readAhead = true;
 }

@@ -2,6 +2,7 @@
 #include "GlobalVarContainer.h"
 #include "HomeFixture.h"
 #include "SegmentsSection.h"
+#include "TileTitleLook.h"
 #include "VideoTile.h"
 #include "ZUVEvent.h"
 #include "platform/Stage.h"
@@ -215,16 +216,8 @@ private slots:
         const QList<VideoTile*> tiles = m_section->slider_2->thumbArray;
         QCOMPARE(tiles.size(), 3);
         const VideoTile::Style style = VideoTile::sliderStyle(m_section->slider_2->vidW);
-        for (VideoTile* tile : tiles) {
-            const std::unique_ptr<Symbol> fresh(VideoTile::makeTitle(
-                VideoTile::titleInputs(*tile->data, style, GlobalVarContainer::ScreenW)));
-            const TextField* shown = tile->title->textField("title_txt");
-            const TextField* expected = fresh->textField("title_txt");
-            QCOMPARE(shown->htmlText(), expected->htmlText());
-            QCOMPARE(shown->fieldWidth(), expected->fieldWidth());
-            QCOMPARE(shown->fieldHeight(), expected->fieldHeight());
-            QCOMPARE(shown->text(), expected->text());
-        }
+        for (VideoTile* tile : tiles)
+            QCOMPARE(titleLook(*tile->title), freshTitleLook(*tile, style));
     }
 
     // The counter sits over the view-all button while its block loads, and a selection works then too.

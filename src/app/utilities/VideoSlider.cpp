@@ -39,8 +39,13 @@ void VideoSlider::LoadVideo() {
         return;
     }
     m_loadingRecord = vidArray->at(cnt);
-    if (m_ahead.isEmpty())
+    if (m_ahead.isEmpty()) {
         m_ahead = readAhead(*vidArray, cnt, this);
+        if (!m_titles) {
+            queueTitles(*vidArray, cnt, vidW, m_ownTitles);
+            m_titles = &m_ownTitles;
+        }
+    }
     m_loading = m_ahead.takeFirst();
     m_loading->addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this, &VideoSlider::onThumbComplete);
     m_loading->SetImage(thumbnailAddress(*m_loadingRecord));
@@ -66,10 +71,11 @@ void VideoSlider::takeReadAhead(const QList<CachedImage*>& pictures) {
     m_ahead = pictures;
 }
 
-void VideoSlider::queueTitles(const QList<VideoDataPtr>& vids, double itemWidth, TitlesAhead& titles) {
+void VideoSlider::queueTitles(const QList<VideoDataPtr>& vids, int from, double itemWidth,
+                              TitlesAhead& titles) {
     const VideoTile::Style style = VideoTile::sliderStyle(itemWidth);
     const int last = std::min<int>(VideoTile::SLIDER_LIMIT, int(vids.size()));
-    for (int i = 0; i < last; ++i) {
+    for (int i = from; i < last; ++i) {
         const VideoTile::TitleInputs inputs =
             VideoTile::titleInputs(*vids.at(i), style, GlobalVarContainer::ScreenW);
         titles.add(inputs, [inputs] { return VideoTile::makeTitle(inputs); });

@@ -34,9 +34,10 @@ public:
     static QList<CachedImage*> readAhead(const QList<VideoDataPtr>& vids, int from, QObject* owner);
     // Starts with these pictures for its first tiles, in order; called before LoadVideo.
     void takeReadAhead(const QList<CachedImage*>& pictures);
-    // Queues the titles of the tiles that a slider of vids with tiles itemWidth wide shows.
-    static void queueTitles(const QList<VideoDataPtr>& vids, double itemWidth, TitlesAhead& titles);
-    // Its tiles take their titles from titles, where made for them; called before LoadVideo.
+    // Queues the titles of the tiles that a slider of vids with tiles itemWidth wide shows from tile from on.
+    static void queueTitles(const QList<VideoDataPtr>& vids, int from, double itemWidth, TitlesAhead& titles);
+    // Its tiles take their titles from titles, where made for them, rather than making them ahead itself;
+    // called before LoadVideo.
     void takeTitlesFrom(TitlesAhead* titles) { m_titles = titles; }
 
     // Loads the next tile; the owner calls it once, after subscribing.
@@ -75,6 +76,8 @@ private:
     // The pictures of the tiles still to build, in order, each reading its stored copy ahead.
     QList<CachedImage*> m_ahead;
     TitlesAhead* m_titles = nullptr;
+    // The titles it makes ahead while its pictures are read, when given none.
+    TitlesAhead m_ownTitles;
     VideoDataPtr m_loadingRecord;
     double m_height = 0;
     bool m_loaded = false;
