@@ -1,6 +1,7 @@
 #include "ZuvApplication.h"
 #include "platform/FontLibrary.h"
 #include "platform/PaintPacer.h"
+#include "platform/PictureMemory.h"
 #include "platform/Stage.h"
 #include "platform/StageView.h"
 #include "platform/SymbolLibrary.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     // freed pictures' memory apart where other threads cannot reuse it.
     mallopt(M_ARENA_MAX, 2);
     FontLibrary::readSystemConfigurationAhead();
+    PictureMemory::shared().prepareAhead();
     if (!qEnvironmentVariableIsSet("QT_MESSAGE_PATTERN"))
         qputenv("QT_MESSAGE_PATTERN", "%{message}");
     QApplication app(argc, argv);

@@ -59,7 +59,7 @@ void setDensity(const jpeg_decompress_struct& info, QImage& image) {
 }
 
 Outcome decompress(jpeg_decompress_struct& info, JpegError& error, const QByteArray& data, int maxWidth,
-                   const QSize& maxSize, QImage& image) {
+                   const QSize& maxSize, PictureMemory& memory, QImage& image) {
     if (setjmp(error.jump))
         return Outcome::Refused;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
@@ -73,7 +73,7 @@ Outcome decompress(jpeg_decompress_struct& info, JpegError& error, const QByteAr
 
     info.out_color_space = RGB32_LAYOUT;
     jpeg_start_decompress(&info);
-    image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    image = memory.image(QSize(int(info.output_width), int(info.output_height)), QImage::Format_RGB32);
     if (image.isNull())
         return Outcome::Refused;
     uchar* const rows = image.bits();
@@ -91,7 +91,8 @@ bool JpegDecoder::isJpeg(const QByteArray& data) {
     return data.startsWith("\xFF\xD8");
 }
 
-std::optional<QImage> JpegDecoder::decode(const QByteArray& data, int maxWidth, const QSize& maxSize) {
+std::optional<QImage> JpegDecoder::decode(const QByteArray& data, int maxWidth, const QSize& maxSize,
+                                          PictureMemory& memory) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
@@ -99,7 +100,7 @@ std::optional<QImage> JpegDecoder::decode(const QByteArray& data, int maxWidth, 
     error.manager.output_message = logMessage;
     jpeg_create_decompress(&info);
     QImage image;
-    const Outcome outcome = decompress(info, error, data, maxWidth, maxSize, image);
+    const Outcome outcome = decompress(info, error, data, maxWidth, maxSize, memory, image);
     jpeg_destroy_decompress(&info);
     switch (outcome) {
     case Outcome::Decoded:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PictureMemory.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -16,6 +18,8 @@ public:
     static bool isJpeg(const QByteArray& data);
     // No answer when the picture is not taken; a null image when it is refused: larger than maxSize
     // (known from its header, before any pixel is allocated) or not decodable at all. Data damaged only
-    // in part decodes as Qt's reader decodes it, with libjpeg's warning logged.
-    static std::optional<QImage> decode(const QByteArray& data, int maxWidth, const QSize& maxSize);
+    // in part decodes as Qt's reader decodes it, with libjpeg's warning logged. The image is made by
+    // memory, over a block it has ready for a large picture.
+    static std::optional<QImage> decode(const QByteArray& data, int maxWidth, const QSize& maxSize,
+                                        PictureMemory& memory = PictureMemory::shared());
 };

@@ -1,6 +1,8 @@
+#include "QueuedWork.h"
 #include "TestPaths.h"
 #include "platform/ImageDecoder.h"
 #include "platform/JpegDecoder.h"
+#include "platform/PictureMemory.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -213,11 +215,26 @@ private slots:
         QFETCH(bool, taken);
         QFETCH(bool, refused);
         QVERIFY(JpegDecoder::isJpeg(bytes));
-        QCOMPARE(JpegDecoder::decode(bytes, maxWidth, ImageDecoder::MAX_SIZE).has_value(), taken);
+        const QImage expected = ImageDecoder::decodeWithReader(bytes, maxWidth);
+        // The same whether the rows are allocated at the decode or were made ready for a large picture.
+        QueuedWork work;
+        PictureMemory memory(work.schedule());
+        for (const bool ready : {false, true}) {
+            if (ready) {
+                memory.prepareAhead();
+                work.runAll();
+            }
+            const std::optional<QImage> direct =
+                JpegDecoder::decode(bytes, maxWidth, ImageDecoder::MAX_SIZE, memory);
+            QCOMPARE(direct.has_value(), taken);
+            // Pictures cut short are refused before they come here.
+            if (direct && !refused)
+                compareImages(*direct, expected);
+        }
 
         const QImage image = ImageDecoder::decode(bytes, maxWidth);
         QCOMPARE(image.isNull(), refused);
-        compareImages(image, ImageDecoder::decodeWithReader(bytes, maxWidth));
+        compareImages(image, expected);
     }
 
     // The sample server's pictures, as the home screen shows them.
