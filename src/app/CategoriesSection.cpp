@@ -55,7 +55,14 @@ void CategoriesSection::readAhead() {
             picture->ReadAhead(entry.Image);
         }
         m_ahead.append(picture);
+        m_tilesAhead.add(entry.Title, [caption = entry.Title] { return makeTile(caption); });
     }
+}
+
+Symbol* CategoriesSection::makeTile(const QString& caption) {
+    Symbol* tile = Symbol::create(QStringLiteral("Btn_Category"));
+    tile->textField(QStringLiteral("title_txt"))->setHtmlText(caption);
+    return tile;
 }
 
 // An entry without a picture address shows the packaged fallback picture, with no request.
@@ -87,7 +94,10 @@ void CategoriesSection::onImageComplete(Event& e) {
     m_loading = nullptr;
     e.currentTarget()->removeEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this,
                                            &CategoriesSection::onImageComplete);
-    Symbol* tile = Symbol::create(QStringLiteral("Btn_Category"), this);
+    Symbol* tile = m_tilesAhead.take(m_entry->Title);
+    if (!tile)
+        tile = makeTile(m_entry->Title);
+    addChild(tile);
     placeTile(tile, picture);
     tiles.append(tile);
     ++cnt;
@@ -109,7 +119,6 @@ void CategoriesSection::placeTile(Symbol* tile, DisplayNode* picture) {
     TextField* title = tile->textField(QStringLiteral("title_txt"));
     tile->addChild(band);
     tile->addChild(title);
-    title->setHtmlText(entry.Title);
     title->setY(band->y() + (band->height() - title->height()) / 2);
     tile->setProperty("tax", QVariant::fromValue(CreateTaxonomy(entry)));
 

@@ -3,6 +3,7 @@
 #include "TaxonomyEntry.h"
 #include "platform/DisplayNode.h"
 #include "taxonomies/Taxonomy.h"
+#include "utilities/MadeAhead.h"
 
 #include <QList>
 #include <optional>
@@ -25,7 +26,8 @@ public:
 
     CategoriesSection();
 
-    // Starts reading the tiles' stored pictures, before init; init does so itself otherwise.
+    // Starts reading the tiles' stored pictures and making the tiles, before init; init reads the pictures
+    // itself otherwise.
     void readAhead();
     void init();
 
@@ -40,6 +42,7 @@ public:
 private:
     void LoadButton();
     void onImageComplete(Event& e);
+    static Symbol* makeTile(const QString& caption);
     void placeTile(Symbol* tile, DisplayNode* picture);
     void onBtn(Event& e);
 
@@ -47,6 +50,8 @@ private:
     // A picture for each entry, in order, reading its stored copy ahead; none for an entry without an
     // address.
     QList<CachedImage*> m_ahead;
+    // The tiles without their pictures, by caption, in the entries' order.
+    MadeAhead<QString, Symbol> m_tilesAhead;
     bool m_readAhead = false;
     // The entry of the tile being built.
     std::optional<TaxonomyEntry> m_entry;

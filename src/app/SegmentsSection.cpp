@@ -52,8 +52,10 @@ QList<TaxonomyPtr> SegmentsSection::SortSegments() {
 void SegmentsSection::readAhead() {
     const QList<TaxonomyPtr> segments = SortSegments();
     for (int block = 0; block < BLOCKS; ++block)
-        if (const int entry = blocks[block].entry; entry < segments.size())
+        if (const int entry = blocks[block].entry; entry < segments.size()) {
             m_ahead[block] = VideoSlider::readAhead(segments.at(entry)->VIDEOS, 0, this);
+            VideoSlider::queueTitles(segments.at(entry)->VIDEOS, 0, ITEM_SHARE * m_width, m_titles);
+        }
     m_readAhead = true;
 }
 
@@ -122,6 +124,7 @@ void SegmentsSection::buildBlock(int block, const TaxonomyPtr& tax) {
     slider->addEventListener(ZUVEvent::SLIDER_LOADED, this, &SegmentsSection::onSliderLoaded);
     slider->addEventListener(ZUVEvent::VIEW_ALL, this, &SegmentsSection::onViewAll);
     slider->takeReadAhead(std::exchange(m_ahead[block], {}));
+    slider->takeTitlesFrom(&m_titles);
     slider->LoadVideo();
     slider->setPos(0, titleBottom + SLIDER_GAP * TITLE_SCALE);
     addChild(slider);

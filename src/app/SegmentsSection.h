@@ -2,6 +2,7 @@
 
 #include "platform/DisplayNode.h"
 #include "taxonomies/Taxonomy.h"
+#include "utilities/VideoSlider.h"
 
 #include <QColor>
 #include <QList>
@@ -10,7 +11,6 @@
 class CachedImage;
 class Event;
 class Symbol;
-class VideoSlider;
 
 // The home screen's segment blocks. Makes a "Segment" taxonomy of every server category but
 // "Uncategorized", publishes them (SEGMENTS_TAXONOMIES, and the title scale as SEG_HEIGHT), and shows
@@ -35,7 +35,8 @@ public:
     // pageBack: the opaque colour under the whole section, where the owner knows one.
     explicit SegmentsSection(QColor pageBack = {});
 
-    // Starts reading the stored pictures of the blocks' sliders, before init; init does so itself otherwise.
+    // Starts reading the stored pictures of the blocks' sliders and making their tiles' titles, before
+    // init; init reads the pictures itself otherwise.
     void readAhead();
     void init();
 
@@ -71,6 +72,8 @@ private:
     // The pictures of each block's slider, reading their stored copies ahead from the start, so that no
     // block waits for its first picture.
     std::array<QList<CachedImage*>, BLOCKS> m_ahead;
+    // The titles of all blocks' tiles, in the order of their turns.
+    TitlesAhead m_titles;
     bool m_readAhead = false;
     int m_block = 0;
     double m_unit;

@@ -69,11 +69,32 @@ QString VideoTile::titleHtml(const QString& title, double windowWidth, const QSt
            QStringLiteral("</font>");
 }
 
-VideoTile::VideoTile(VideoDataPtr record, DisplayNode* picture, const Style& style)
+VideoTile::TitleInputs VideoTile::titleInputs(const VideoData& record, const Style& style,
+                                              double windowWidth) {
+    return {.recordId = record.ID,
+            .html = titleHtml(record.shownTitle(), windowWidth, style.titleColor),
+            .fieldWidth = style.title == TitleLayout::Grid ? GRID_TITLE_SHARE * windowWidth : style.tileWidth,
+            .windowWidth = windowWidth};
+}
+
+Symbol* VideoTile::makeTitle(const TitleInputs& inputs) {
+    Symbol* title = Symbol::create(QStringLiteral("VidTitle"));
+    title->gotoAndStop(TITLE_FRAME);
+    title->setMouseEnabled(false);
+    title->setMouseChildren(false);
+    TextField* field = title->textField(QStringLiteral("title_txt"));
+    const TextField::Batch batch(field);
+    field->setFixedWidth(inputs.fieldWidth);
+    field->setMaxHeight(titleSpace(inputs.windowWidth) / title->scaleY() - field->y());
+    field->setHtmlText(inputs.html);
+    return title;
+}
+
+VideoTile::VideoTile(VideoDataPtr record, DisplayNode* picture, const Style& style, Symbol* madeTitle)
     : data(std::move(record)), thumb(picture), box(Symbol::create(QStringLiteral("Btn_Black"))),
-      title(Symbol::create(QStringLiteral("VidTitle"))), hitArea(Symbol::create(QStringLiteral("Btn_Black"))),
-      m_width(style.tileWidth), m_boxHeight(style.tileWidth * 9 / 16), m_pictureWidth(style.tileWidth) {
-    const double windowWidth = GlobalVarContainer::ScreenW;
+      title(madeTitle ? madeTitle : makeTitle(titleInputs(*data, style, GlobalVarContainer::ScreenW))),
+      hitArea(Symbol::create(QStringLiteral("Btn_Black"))), m_width(style.tileWidth),
+      m_boxHeight(style.tileWidth * 9 / 16), m_pictureWidth(style.tileWidth) {
     addChild(thumb);
     addChild(box);
     box->setWidth(m_width);
@@ -81,7 +102,7 @@ VideoTile::VideoTile(VideoDataPtr record, DisplayNode* picture, const Style& sty
     fitPicture(style.coverFit);
     thumb->setMask(box);
 
-    placeTitle(style, windowWidth);
+    placeTitle(style);
 
     addChild(hitArea);
     hitArea->setAlpha(0);
@@ -124,24 +145,22 @@ void VideoTile::fitPicture(bool coverFit, UpTest upTest) {
     thumb->setPos(x - bounds.left() * scale, (m_boxHeight - shownHeight) / 2 - bounds.top() * scale);
 }
 
-void VideoTile::placeTitle(const Style& style, double windowWidth) {
+void VideoTile::placeTitle(const Style& style) {
     addChild(title);
-    title->gotoAndStop(TITLE_FRAME);
-    title->setMouseEnabled(false);
-    title->setMouseChildren(false);
     title->setPos(0, m_boxHeight + TITLE_GAP);
-    TextField* field = title->textField(QStringLiteral("title_txt"));
-    const TextField::Batch batch(field);
-    field->setFixedWidth(style.title == TitleLayout::Grid ? GRID_TITLE_SHARE * windowWidth : m_width);
-    field->setMaxHeight(titleSpace(windowWidth) / title->scaleY() - field->y());
-    fillTitle(style, windowWidth);
+    insetTitle(style);
 }
 
-// The record's title, inset in a grid by a share of the picture's width.
 void VideoTile::fillTitle(const Style& style, double windowWidth) {
-    TextField* field = title->textField(QStringLiteral("title_txt"));
-    field->setX(style.title == TitleLayout::Grid ? GRID_TITLE_INSET * m_pictureWidth : 0);
-    field->setHtmlText(titleHtml(data->shownTitle(), windowWidth, style.titleColor));
+    insetTitle(style);
+    title->textField(QStringLiteral("title_txt"))
+        ->setHtmlText(titleHtml(data->shownTitle(), windowWidth, style.titleColor));
+}
+
+// In a grid, by a share of the picture's width.
+void VideoTile::insetTitle(const Style& style) {
+    title->textField(QStringLiteral("title_txt"))
+        ->setX(style.title == TitleLayout::Grid ? GRID_TITLE_INSET * m_pictureWidth : 0);
 }
 
 double VideoTile::tileHeight() const {

@@ -65,8 +65,21 @@ public:
     static int titleFontSize(double windowWidth);
     static QString titleHtml(const QString& title, double windowWidth, const QString& color = {});
 
-    // thumb: the picture view, holding its picture; the tile takes it.
-    VideoTile(VideoDataPtr data, DisplayNode* thumb, const Style& style);
+    // What a tile's title is laid out from; a title made ahead serves only a tile with equal inputs.
+    struct TitleInputs {
+        double recordId = 0;
+        QString html;
+        double fieldWidth = 0;
+        double windowWidth = 0;
+        bool operator==(const TitleInputs&) const = default;
+    };
+    static TitleInputs titleInputs(const VideoData& record, const Style& style, double windowWidth);
+    // The title of a tile made from these inputs, laid out and not yet in a tile.
+    static Symbol* makeTitle(const TitleInputs& inputs);
+
+    // thumb: the picture view, holding its picture; the tile takes it. madeTitle: the title made ahead
+    // for this tile's inputs, which the tile takes; without one the tile makes its own.
+    VideoTile(VideoDataPtr data, DisplayNode* thumb, const Style& style, Symbol* madeTitle = nullptr);
 
     // A reused tile: shows record with the picture its view holds by now. The picture is fitted as at
     // the build, except that with cover fit it is scaled up only when the ceiling of its height is
@@ -86,8 +99,9 @@ public:
 private:
     enum class UpTest { Exact, Ceilings };
     void fitPicture(bool coverFit, UpTest upTest = UpTest::Exact);
-    void placeTitle(const Style& style, double windowWidth);
+    void placeTitle(const Style& style);
     void fillTitle(const Style& style, double windowWidth);
+    void insetTitle(const Style& style);
     void coverWithHitArea();
 
     double m_width;

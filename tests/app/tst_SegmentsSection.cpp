@@ -2,6 +2,7 @@
 #include "GlobalVarContainer.h"
 #include "HomeFixture.h"
 #include "SegmentsSection.h"
+#include "TileTitleLook.h"
 #include "VideoTile.h"
 #include "ZUVEvent.h"
 #include "platform/Stage.h"
@@ -55,7 +56,8 @@ class tst_SegmentsSection : public QObject {
         });
     }
     bool load() {
-        m_section = std::make_unique<SegmentsSection>();
+        if (!m_section)
+            m_section = std::make_unique<SegmentsSection>();
         m_home->stage()->root()->addChild(m_section.get());
         m_section->addEventListener(ZUVEvent::SECTION_LOADED, this, [this](Event&) { ++m_loaded; });
         m_section->addEventListener(ZUVEvent::TAXONOMY_SELECTED, this,
@@ -188,6 +190,34 @@ private slots:
         tap(buttons[2]);
         QCOMPARE(m_section->SELECTED, m_section->segmentsArray[0]);
         QCOMPARE(m_selected, QStringList({"Music", "Documentaries", "Documentaries"}));
+    }
+
+    // Titles are made while the section waits to start; a tile whose record or window changed since
+    // shows a title made for what it is at its turn, exactly as one made then.
+    void titlesMadeAheadServeOnlyTheirOwnInputs_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing changed") << QString();
+        QTest::newRow("a record renamed") << QString("rename");
+        QTest::newRow("a narrower window") << QString("window");
+    }
+    void titlesMadeAheadServeOnlyTheirOwnInputs() {
+        QFETCH(QString, change);
+        sampleCategories();
+        addVideos(107, 3);
+        m_section = std::make_unique<SegmentsSection>();
+        m_section->readAhead();
+        for (int pass = 0; pass < 50; ++pass)
+            QCoreApplication::processEvents();
+        if (change == "rename")
+            GlobalVarContainer::VIDEOS[1]->TITLE = "Renamed since";
+        if (change == "window")
+            GlobalVarContainer::ScreenW = 540;
+        QVERIFY(load());
+        const QList<VideoTile*> tiles = m_section->slider_2->thumbArray;
+        QCOMPARE(tiles.size(), 3);
+        const VideoTile::Style style = VideoTile::sliderStyle(m_section->slider_2->vidW);
+        for (VideoTile* tile : tiles)
+            QCOMPARE(titleLook(*tile->title), freshTitleLook(*tile, style));
     }
 
     // The counter sits over the view-all button while its block loads, and a selection works then too.

@@ -2,6 +2,7 @@
 #include "GlobalVarContainer.h"
 #include "HomeFixture.h"
 #include "MainInterface.h"
+#include "TileTitleLook.h"
 #include "VideoTile.h"
 #include "ZUVEvent.h"
 #include "platform/Stage.h"
@@ -99,6 +100,24 @@ private slots:
         QCOMPARE(slider.slideBack->height(), slider.sliderHeight());
         QCOMPARE(slider.sliderHeight(), slider.thumbArray[0]->tileHeight());
         QVERIFY(slider.slideBack->containsNode(m_home->stage()->hitTarget({596, 100})));
+        m_home->stage()->root()->removeChild(&slider);
+    }
+
+    // The titles are made while the pictures load; a record renamed or replaced in the list meanwhile
+    // gets a title of its own at its turn.
+    void eachTileShowsTheTitleOfItsRecordAtItsTurn() {
+        QList<VideoDataPtr> list = records(4);
+        VideoSlider slider(list, 540);
+        m_home->stage()->root()->addChild(&slider);
+        Notes notes(slider);
+        slider.LoadVideo();
+        list[1]->TITLE = "Renamed since";
+        list[3] = HomeFixture::record(900, THUMBS.at(0), 0, 0, "Put in since");
+        QVERIFY(HomeFixture::waitFor([&] { return notes.seen.contains(ZUVEvent::SLIDER_LOADED); }));
+        QCOMPARE(slider.thumbArray.size(), 4);
+        for (VideoTile* tile : slider.thumbArray)
+            QCOMPARE(titleLook(*tile->title), freshTitleLook(*tile, VideoTile::sliderStyle(540)));
+        QCOMPARE(slider.thumbArray[3]->title->textField("title_txt")->text(), QString("Put in since"));
         m_home->stage()->root()->removeChild(&slider);
     }
 

@@ -39,8 +39,13 @@ void VideoSlider::LoadVideo() {
         return;
     }
     m_loadingRecord = vidArray->at(cnt);
-    if (m_ahead.isEmpty())
+    if (m_ahead.isEmpty()) {
         m_ahead = readAhead(*vidArray, cnt, this);
+        if (!m_titles) {
+            queueTitles(*vidArray, cnt, vidW, m_ownTitles);
+            m_titles = &m_ownTitles;
+        }
+    }
     m_loading = m_ahead.takeFirst();
     m_loading->addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this, &VideoSlider::onThumbComplete);
     m_loading->SetImage(thumbnailAddress(*m_loadingRecord));
@@ -66,6 +71,17 @@ void VideoSlider::takeReadAhead(const QList<CachedImage*>& pictures) {
     m_ahead = pictures;
 }
 
+void VideoSlider::queueTitles(const QList<VideoDataPtr>& vids, int from, double itemWidth,
+                              TitlesAhead& titles) {
+    const VideoTile::Style style = VideoTile::sliderStyle(itemWidth);
+    const int last = std::min<int>(VideoTile::SLIDER_LIMIT, int(vids.size()));
+    for (int i = from; i < last; ++i) {
+        const VideoTile::TitleInputs inputs =
+            VideoTile::titleInputs(*vids.at(i), style, GlobalVarContainer::ScreenW);
+        titles.add(inputs, [inputs] { return VideoTile::makeTitle(inputs); });
+    }
+}
+
 QString VideoSlider::thumbnailAddress(const VideoData& record) {
     return GlobalVarContainer::PATH + QStringLiteral("wp-content/uploads/") + record.THUMBNAIL;
 }
@@ -75,7 +91,12 @@ void VideoSlider::onThumbComplete(Event&) {
     m_loading = nullptr;
     picture->removeEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this,
                                  &VideoSlider::onThumbComplete);
-    auto* tile = new VideoTile(std::move(m_loadingRecord), picture, VideoTile::sliderStyle(vidW, m_backdrop));
+    const VideoTile::Style style = VideoTile::sliderStyle(vidW, m_backdrop);
+    Symbol* title =
+        m_titles
+            ? m_titles->take(VideoTile::titleInputs(*m_loadingRecord, style, GlobalVarContainer::ScreenW))
+            : nullptr;
+    auto* tile = new VideoTile(std::move(m_loadingRecord), picture, style, title);
     slideHolder->addChild(tile);
     m_height = std::max(m_height, tile->tileHeight());
     dispatchEvent(ZUVEvent(ZUVEvent::VIDEO_LOADED));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "VideoData.h"
+#include "VideoTile.h"
 #include "platform/DisplayNode.h"
+#include "utilities/MadeAhead.h"
 
 #include <QColor>
 #include <QList>
@@ -10,7 +12,8 @@ class CachedImage;
 class Event;
 class KineticScroller;
 class Symbol;
-class VideoTile;
+
+using TitlesAhead = MadeAhead<VideoTile::TitleInputs, Symbol>;
 
 // A sideways strip of up to 10 video tiles, built one picture at a time, which the user drags and
 // throws and taps to play a video. Raises "Video Loaded" after each tile, "Slider Loaded" once after
@@ -31,6 +34,11 @@ public:
     static QList<CachedImage*> readAhead(const QList<VideoDataPtr>& vids, int from, QObject* owner);
     // Starts with these pictures for its first tiles, in order; called before LoadVideo.
     void takeReadAhead(const QList<CachedImage*>& pictures);
+    // Queues the titles of the tiles that a slider of vids with tiles itemWidth wide shows from tile from on.
+    static void queueTitles(const QList<VideoDataPtr>& vids, int from, double itemWidth, TitlesAhead& titles);
+    // Its tiles take their titles from titles, where made for them, rather than making them ahead itself;
+    // called before LoadVideo.
+    void takeTitlesFrom(TitlesAhead* titles) { m_titles = titles; }
 
     // Loads the next tile; the owner calls it once, after subscribing.
     void LoadVideo();
@@ -67,6 +75,9 @@ private:
     CachedImage* m_loading = nullptr;
     // The pictures of the tiles still to build, in order, each reading its stored copy ahead.
     QList<CachedImage*> m_ahead;
+    TitlesAhead* m_titles = nullptr;
+    // The titles it makes ahead while its pictures are read, when given none.
+    TitlesAhead m_ownTitles;
     VideoDataPtr m_loadingRecord;
     double m_height = 0;
     bool m_loaded = false;
