@@ -57,6 +57,10 @@ HomeScreen::HomeScreen()
     : m_width(GlobalVarContainer::ScreenW), m_height(GlobalVarContainer::ScreenH),
       m_unit(GlobalVarContainer::ScreenW / DESIGN_WIDTH), m_bandColour(bandColour(BAND_ALPHA)) {
     qCInfo(lcSwitcher).noquote() << "LOADING HERO";
+    // The carousel's first picture is asked for before the rest is built; it is placed where it stands.
+    hero = new HeroCarousel(Qt::white);
+    hero->addEventListener(ZUVEvent::SLIDER_LOADED, this, &HomeScreen::onHeroLoaded);
+    hero->init();
     fixedBack = whiteBack(this, m_width, m_height);
     contentHolder = new DisplayNode(this);
     bBack = whiteBack(contentHolder, m_width, m_height);
@@ -71,9 +75,6 @@ HomeScreen::HomeScreen()
     scroller = new KineticScroller(KineticScroller::row(KineticScroller::Owner::HomeScreen), contentHolder,
                                    this, this);
 
-    hero = new HeroCarousel(Qt::white);
-    hero->addEventListener(ZUVEvent::SLIDER_LOADED, this, &HomeScreen::onHeroLoaded);
-    hero->init();
     place(hero, 0, 0);
     fadeIn(hero);
     readSectionsAhead();

@@ -46,7 +46,7 @@ void CachedImage::SetImage(const QString& s) {
         download(s);
 }
 
-void CachedImage::ReadAhead(const QString& s) {
+void CachedImage::ReadAhead(const QString& s, BackgroundWork::Lane lane) {
     stopLoading();
     cacheKey = ImageCacheFolder::keyOf(s);
     const QString file = ImageCacheFolder::pathOf(cacheKey);
@@ -60,7 +60,7 @@ void CachedImage::ReadAhead(const QString& s) {
             if (load == m_load)
                 onReadAhead(read, image);
         },
-        MAX_WIDTH, BackgroundWork::Lane::Ahead);
+        MAX_WIDTH, lane);
 }
 
 void CachedImage::onReadAhead(bool read, const QImage& image) {

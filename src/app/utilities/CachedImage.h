@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BackgroundWork.h"
 #include "platform/DisplayNode.h"
 
 #include <QImage>
@@ -17,7 +18,8 @@ class QNetworkReply;
 // at most 360 pixels wide in its own coordinates; never during the call that asks for it.
 //
 // ReadAhead starts reading and decoding the stored copy of a picture before it is wanted, with no
-// request and nothing shown: a SetImage of the same address then takes what it read.
+// request and nothing shown: a SetImage of the same address then takes what it read. It goes on the
+// lane for work ahead unless it is wanted as soon as it is read.
 class CachedImage : public DisplayNode {
     Q_OBJECT
 public:
@@ -29,7 +31,7 @@ public:
     ~CachedImage() override;
 
     void SetImage(const QString& s);
-    void ReadAhead(const QString& s);
+    void ReadAhead(const QString& s, BackgroundWork::Lane lane = BackgroundWork::Lane::Ahead);
     // Takes the picture out of the view and releases it; a load still under way is dropped.
     void DestroyBitmap();
 

@@ -40,7 +40,8 @@ void VideoSlider::LoadVideo() {
     }
     m_loadingRecord = vidArray->at(cnt);
     if (m_ahead.isEmpty()) {
-        m_ahead = readAhead(*vidArray, cnt, this);
+        // Nothing was read ahead for this strip: its pictures are wanted now.
+        m_ahead = readAhead(*vidArray, cnt, this, BackgroundWork::Lane::Parallel);
         if (!m_titles) {
             queueTitles(*vidArray, cnt, vidW, m_ownTitles);
             m_titles = &m_ownTitles;
@@ -53,13 +54,14 @@ void VideoSlider::LoadVideo() {
 
 // Stored copies of the strip's pictures are read side by side while the tiles are built one at a time;
 // the server is still asked for one picture at a time, as each tile's turn comes.
-QList<CachedImage*> VideoSlider::readAhead(const QList<VideoDataPtr>& vids, int from, QObject* owner) {
+QList<CachedImage*> VideoSlider::readAhead(const QList<VideoDataPtr>& vids, int from, QObject* owner,
+                                           BackgroundWork::Lane lane) {
     QList<CachedImage*> pictures;
     const int last = std::min<int>(VideoTile::SLIDER_LIMIT, int(vids.size()));
     for (int i = from; i < last; ++i) {
         auto* picture = new CachedImage();
         picture->setParent(owner);
-        picture->ReadAhead(thumbnailAddress(*vids.at(i)));
+        picture->ReadAhead(thumbnailAddress(*vids.at(i)), lane);
         pictures.append(picture);
     }
     return pictures;

@@ -2,6 +2,7 @@
 
 #include "VideoData.h"
 #include "VideoTile.h"
+#include "platform/BackgroundWork.h"
 #include "platform/DisplayNode.h"
 #include "utilities/MadeAhead.h"
 
@@ -31,7 +32,8 @@ public:
 
     // Pictures for the tiles that a slider of vids shows from tile from on, each reading its stored copy
     // ahead, owned by owner until a slider takes them.
-    static QList<CachedImage*> readAhead(const QList<VideoDataPtr>& vids, int from, QObject* owner);
+    static QList<CachedImage*> readAhead(const QList<VideoDataPtr>& vids, int from, QObject* owner,
+                                         BackgroundWork::Lane lane = BackgroundWork::Lane::Ahead);
     // Starts with these pictures for its first tiles, in order; called before LoadVideo.
     void takeReadAhead(const QList<CachedImage*>& pictures);
     // Queues the titles of the tiles that a slider of vids with tiles itemWidth wide shows from tile from on.
