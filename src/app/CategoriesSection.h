@@ -2,6 +2,7 @@
 
 #include "TaxonomyEntry.h"
 #include "platform/DisplayNode.h"
+#include "platform/Symbol.h"
 #include "taxonomies/Taxonomy.h"
 #include "utilities/MadeAhead.h"
 
@@ -10,7 +11,6 @@
 
 class CachedImage;
 class Event;
-class Symbol;
 
 // The home screen's category tiles: one picture tile for each server segment, in two columns, built one
 // picture after another. Raises "Section Loaded" once the last tile is in, and "Taxonomy Selected"

@@ -4,6 +4,7 @@
 #include "VideoTile.h"
 #include "platform/BackgroundWork.h"
 #include "platform/DisplayNode.h"
+#include "platform/Symbol.h"
 #include "utilities/MadeAhead.h"
 
 #include <QColor>
@@ -12,7 +13,6 @@
 class CachedImage;
 class Event;
 class KineticScroller;
-class Symbol;
 
 using TitlesAhead = MadeAhead<VideoTile::TitleInputs, Symbol>;
 
