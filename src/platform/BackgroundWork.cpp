@@ -8,25 +8,21 @@
 
 namespace {
 // The application object waits for the global pool itself as it goes; for these it is asked.
-template <int Lane> struct LanePool : QThreadPool {
-    explicit LanePool(int threads) {
+struct LanePool : QThreadPool {
+    LanePool(int threads, void (*waitAtExit)()) {
         setMaxThreadCount(threads);
-        qAddPostRoutine([] { instance().waitForDone(); });
+        qAddPostRoutine(waitAtExit);
     }
-    static LanePool& instance();
 };
 
-using FilesPool = LanePool<int(BackgroundWork::Lane::Files)>;
-using AheadPool = LanePool<int(BackgroundWork::Lane::Ahead)>;
-
-template <> FilesPool& FilesPool::instance() {
-    static FilesPool pool(1);
+QThreadPool& filesPool() {
+    static LanePool pool(1, [] { filesPool().waitForDone(); });
     return pool;
 }
 
 // A quarter of the cores, and two at least, so that its pieces still run side by side.
-template <> AheadPool& AheadPool::instance() {
-    static AheadPool pool(std::max(2, QThread::idealThreadCount() / 4));
+QThreadPool& aheadPool() {
+    static LanePool pool(std::max(2, QThread::idealThreadCount() / 4), [] { aheadPool().waitForDone(); });
     return pool;
 }
 } // namespace
@@ -34,9 +30,9 @@ template <> AheadPool& AheadPool::instance() {
 QThreadPool* BackgroundWork::pool(Lane lane) {
     switch (lane) {
     case Lane::Files:
-        return &FilesPool::instance();
+        return &filesPool();
     case Lane::Ahead:
-        return &AheadPool::instance();
+        return &aheadPool();
     case Lane::Parallel:
         break;
     }
