@@ -19,16 +19,37 @@
 #include "utilities/LoadedImage.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QNetworkReply>
 #include <QPixmap>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 namespace {
 constexpr double W = 1080;
 const QStringList PICTURES{"2024/06/thumb-tall-01.jpg", "2024/05/thumb-wide-01.jpg",
                            "2024/06/thumb-clear-01.png"};
 const QList<QSize> PICTURE_SIZES{{200, 600}, {1000, 563}, {640, 360}};
+
+// Calls made() each time the app's network manager makes a request, at once, before the request's
+// reply is built.
+class RequestWatch : public QObject {
+public:
+    explicit RequestWatch(std::function<void()> made) : m_made(std::move(made)) {
+        NetworkAccess::manager().installEventFilter(this);
+    }
+    ~RequestWatch() override { NetworkAccess::manager().removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded)
+            m_made();
+        return false;
+    }
+
+private:
+    std::function<void()> m_made;
+};
 } // namespace
 
 // The carousel of three featured videos on a 1080 px window, on virtual time from the moment its last
@@ -85,12 +106,21 @@ class tst_HeroCarousel : public QObject {
             ticker.advanceFrames(1);
         }
     }
-    // The picture view of the slide being loaded: the carousel's one that is in no slide yet.
-    LoadedImage* loadingPicture() const {
-        for (LoadedImage* picture : m_hero->findChildren<LoadedImage*>())
-            if (!picture->parentNode())
-                return picture;
-        return nullptr;
+    // The carousel's picture views in the order they were asked for.
+    QList<LoadedImage*> pictures() const { return m_hero->findChildren<LoadedImage*>(); }
+    static bool hasArrived(const LoadedImage* picture) { return !picture->image->image().isNull(); }
+    int arrivedPictures() const {
+        const QList<LoadedImage*> all = pictures();
+        return int(std::count_if(all.begin(), all.end(), hasArrived));
+    }
+    // The pictures' requests in the order the server saw them, as indices into PICTURES.
+    QList<int> picturesAsked() const {
+        QList<int> asked;
+        for (const QString& line : m_server.requestLog())
+            for (int i = 0; i < PICTURES.size(); ++i)
+                if (line.startsWith("GET /wp-content/uploads/" + PICTURES[i] + " "))
+                    asked << i;
+        return asked;
     }
     void release() { stage()->pointerRelease(stage()->pointerPosition()); }
     // The view paints only what changed: after the event loop has brought a frame's changes to the
@@ -350,43 +380,54 @@ private slots:
         QCOMPARE(m_hero->slides().size(), 4);
     }
 
-    // The pictures are asked for one at a time, in list order, each slide built from its own; a picture
-    // that fails or never comes gives its slide the packaged fallback once its tries have timed out, and
-    // the next picture is asked for then.
+    // The pictures are asked for one at a time, in list order: the next as soon as the one before has
+    // come in whole, while that one decodes. Each slide is built from its own picture; a picture that
+    // fails or never comes gives its slide the packaged fallback once its tries have timed out.
     void picturesLoadOneAtATimeInListOrder_data() {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("every picture comes") << QString();
-        QTest::newRow("the second is missing") << "404";
-        QTest::newRow("the second never comes") << "stall";
+        QTest::addColumn<QList<int>>("asked");
+        QTest::newRow("every picture comes") << QString() << QList<int>{0, 1, 2};
+        QTest::newRow("the second is missing") << "404" << QList<int>{0, 1, 1, 1, 1, 1, 1, 2};
+        QTest::newRow("the second never comes") << "stall" << QList<int>{};
+        // Its transfer ends each time, so the third is asked for after its first try.
+        QTest::newRow("the second is not a whole picture")
+            << "malformed" << QList<int>{0, 1, 2, 1, 1, 1, 1, 1};
     }
     void picturesLoadOneAtATimeInListOrder() {
         QFETCH(QString, fault);
+        QFETCH(QList<int>, asked);
         if (!fault.isEmpty())
             QVERIFY(m_server.setFault("wp-content/uploads/" + PICTURES[1], fault));
         m_server.clearLog();
+        // Each request is made once the one before it has finished; with every transfer whole, before
+        // the picture before it has arrived (the request's own view is the newest).
+        QList<bool> previousArrived;
+        int mostOpen = 0;
+        RequestWatch watch([&] {
+            mostOpen = std::max(mostOpen, openRepliesOf() + 1);
+            const QList<LoadedImage*> all = pictures();
+            previousArrived << (all.size() >= 2 && hasArrived(all[all.size() - 2]));
+        });
         startLoadingThree();
 
-        // At every turn of the event loop, the one picture under way is that of the next slide.
-        int mostOpen = 0;
         QElapsedTimer clock;
         clock.start();
         while (m_loadedCount == 0 && clock.elapsed() < 20000) {
             RunLoop::handleWhatHasComeIn();
-            const int built = int(m_hero->slides().size());
-            const auto replies = NetworkAccess::manager().findChildren<QNetworkReply*>();
-            for (const QNetworkReply* reply : replies)
-                if (!reply->isFinished())
-                    QCOMPARE(reply->url().toString(), m_server.uploadUrl(PICTURES.value(built)));
-            mostOpen = std::max(mostOpen, openRepliesOf());
-            // The faulty picture's tries time out on the virtual clock, each once the server has
-            // answered it where it answers.
-            const LoadedImage* loading = loadingPicture();
-            if (built == 1 && !fault.isEmpty() && loading && loading->AbortCnt < LoadedImage::TRIES &&
+            // The faulty picture's tries time out on the virtual clock, each once every other picture
+            // asked for has arrived and the server has answered the try where it answers.
+            const QList<LoadedImage*> all = pictures();
+            if (!fault.isEmpty() && all.size() >= 2 && !hasArrived(all[1]) &&
+                all[1]->AbortCnt < LoadedImage::TRIES && arrivedPictures() == all.size() - 1 &&
                 (fault == "stall" || openRepliesOf() == 0))
                 ticker.advance(LoadedImage::TRY_MS);
         }
         QCOMPARE(m_loadedCount, 1);
         QCOMPARE(mostOpen, 1);
+        if (fault.isEmpty())
+            QCOMPARE(previousArrived, (QList<bool>{false, false, false}));
+        if (!asked.isEmpty())
+            QCOMPARE(picturesAsked(), asked);
 
         const QImage fallback(FileRoots::applicationPath("no_image.png"));
         const QList<DisplayNode*>& slides = m_hero->slides();
@@ -404,8 +445,50 @@ private slots:
         }
         for (const int i : {0, 2})
             QCOMPARE(m_server.requestCount("GET /wp-content/uploads/" + PICTURES[i]), 1);
-        if (fault == "404")
-            QCOMPARE(m_server.requestCount("GET /wp-content/uploads/" + PICTURES[1]), LoadedImage::TRIES);
+    }
+
+    // The first picture comes in whole but does not decode: the later ones arrive first and wait for it,
+    // and its second try, at its time-out, goes out alone.
+    void aLaterPictureThatArrivesFirstWaitsForItsSlide() {
+        QVERIFY(m_server.setFault("wp-content/uploads/" + PICTURES[0], "malformed", 0, 1));
+        m_server.clearLog();
+        int mostOpen = 0;
+        RequestWatch watch([&] { mostOpen = std::max(mostOpen, openRepliesOf() + 1); });
+        startLoadingThree();
+        QVERIFY(HomeFixture::waitFor([this] { return arrivedPictures() == 2 && openRepliesOf() == 0; }));
+        QCOMPARE(pictures().size(), 3);
+        QVERIFY(!hasArrived(pictures()[0]));
+        QVERIFY(m_hero->slides().isEmpty());
+        QCOMPARE(m_hero->findChild<LoadedImage*>()->AbortCnt, 0);
+
+        ticker.advance(LoadedImage::TRY_MS);
+        QVERIFY(HomeFixture::waitFor([this] { return m_loadedCount > 0; }));
+        QCOMPARE(picturesAsked(), (QList<int>{0, 1, 2, 0}));
+        QCOMPARE(mostOpen, 1);
+        const QList<DisplayNode*>& slides = m_hero->slides();
+        QCOMPARE(slides.size(), 4);
+        for (int i = 0; i < 3; ++i) {
+            const auto* picture = qobject_cast<LoadedImage*>(slides[i]->childAt(0));
+            QCOMPARE(QSize(picture->origW, picture->origH), PICTURE_SIZES[i]);
+            QCOMPARE(slides[i]->x(), i * W);
+        }
+        ticker.advance(LoadedImage::TRY_MS * LoadedImage::TRIES);
+        RunLoop::handleWhatHasComeIn();
+        QCOMPARE(m_loadedCount, 1);
+        QCOMPARE(m_server.requestLog().size(), 4);
+    }
+
+    // Gone while one picture decodes and the next is in transfer, it leaves no request behind.
+    void aCarouselGoneWhileLoadingLeavesNoRequest() {
+        QVERIFY(m_server.setFault("wp-content/uploads/" + PICTURES[1], "stall"));
+        startLoadingThree();
+        QVERIFY(HomeFixture::waitFor([this] { return pictures().size() == 2 && openRepliesOf() == 1; }));
+        m_hero.reset();
+        RunLoop::handleWhatHasComeIn();
+        QCOMPARE(openRepliesOf(), 0);
+        ticker.advance(LoadedImage::TRY_MS * LoadedImage::TRIES);
+        RunLoop::handleWhatHasComeIn();
+        QCOMPARE(m_loadedCount, 0);
     }
 
     // Empty, it draws nothing, so no press reaches it from the window; one given to it directly

@@ -22,7 +22,13 @@ struct Heard {
     int complete = 0;
     int progress = 0;
     int timeout = 0;
+    int transferred = 0;
+    int transferredBeforeComplete = 0;
     explicit Heard(LoadedImage& view) {
+        view.addEventListener(LoadedImageEvent::TRANSFER_COMPLETE, this, [this](Event&) {
+            ++transferred;
+            transferredBeforeComplete += complete == 0;
+        });
         view.addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this, [this](Event&) { ++complete; });
         view.addEventListener(LoadedImageEvent::SHOW_PROGRESS, this, [this](Event&) { ++progress; });
         view.addEventListener(LoadedImageEvent::LOADER_TIMEOUT, this, [this](Event&) { ++timeout; });
@@ -63,6 +69,8 @@ private slots:
         QCOMPARE(view.image->image().size(), QSize(1280, 720));
         QCOMPARE(QSizeF(view.width(), view.height()), QSizeF(1280, 720));
         QVERIFY(heard.progress > 0);
+        QCOMPARE(heard.transferred, 1);
+        QCOMPARE(heard.transferredBeforeComplete, 1);
         QCOMPARE(view.Perc, 100);
         QCOMPARE(view.AbortCnt, 0);
 
@@ -90,6 +98,7 @@ private slots:
         QTRY_COMPARE(heard.complete, 1);
         QCOMPARE(QSize(view.origW, view.origH), QSize(300, 169));
         QCOMPARE(view.image->image().pixel(3, 3), qRgb(255, 0, 255));
+        QCOMPARE(heard.transferred, 0);
     }
 
     void aStalledPictureEndsOnTheFallbackAfterSixTriesOfThreeSeconds() {
@@ -123,15 +132,18 @@ private slots:
         QCOMPARE(heard.complete, 1);
     }
 
-    // A failed try, a picture cut short among them, is only logged and waits for its time-out.
+    // A failed try, a picture cut short among them, is only logged and waits for its time-out. Only a
+    // body that came whole ends its transfer, though it is no picture.
     void aFailedTransferWaitsForItsTimeOut_data() {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("server error") << "500";
-        QTest::newRow("connection closed before the announced size") << "dropafter";
-        QTest::newRow("the file itself cut short") << "malformed";
+        QTest::addColumn<int>("transferred");
+        QTest::newRow("server error") << "500" << 0;
+        QTest::newRow("connection closed before the announced size") << "dropafter" << 0;
+        QTest::newRow("the file itself cut short") << "malformed" << 1;
     }
     void aFailedTransferWaitsForItsTimeOut() {
         QFETCH(QString, fault);
+        QFETCH(int, transferred);
         QVERIFY(m_server.setFault("wp-content/uploads/", fault, 5000));
         LoadedImage view;
         Heard heard(view);
@@ -140,6 +152,7 @@ private slots:
         QCOMPARE(uploads(HD), 1);
         QCOMPARE(view.AbortCnt, 0);
         QCOMPARE(heard.complete, 0);
+        QCOMPARE(heard.transferred, transferred);
 
         m_server.clearFaults();
         Ticker::instance().advance(3000);
@@ -148,6 +161,7 @@ private slots:
         QCOMPARE(uploads(HD), 2);
         QCOMPARE(view.origW, 1280);
         QCOMPARE(heard.timeout, 0);
+        QCOMPARE(heard.transferred, transferred + 1);
     }
 
     void aViewGoneMidTransferLeavesNoRequestBehind() {
@@ -165,12 +179,14 @@ private slots:
         QCOMPARE(liveRequests(), before);
     }
 
-    void theCompletionRisesThroughTheDisplayTree() {
+    void onlyTheCompletionRisesThroughTheDisplayTree() {
         DisplayNode slide;
         auto* view = new LoadedImage();
         slide.addChild(view);
         int heard = 0;
         slide.addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this, [&heard](Event&) { ++heard; });
+        // The end of the transfer is for the view's own listeners.
+        slide.addEventListener(LoadedImageEvent::TRANSFER_COMPLETE, this, [&heard](Event&) { heard += 10; });
         view->loadImage(m_server.uploadUrl(HD));
         QTRY_COMPARE(heard, 1);
     }

@@ -42,29 +42,51 @@ void HeroCarousel::init() {
     loadNext();
 }
 
-// Loading: one slide at a time
+// Loading: one picture request at a time, one slide at a time, in list order
 
 void HeroCarousel::loadNext() {
-    m_loading = new LoadedImage();
-    m_loading->setParent(this);
-    m_loading->addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this,
-                                &HeroCarousel::onImageComplete);
-    m_loading->loadImage(GlobalVarContainer::PATH + QStringLiteral("wp-content/uploads/") +
-                         HerosArray.at(cnt)->THUMBNAIL);
+    auto* picture = new LoadedImage();
+    picture->setParent(this);
+    picture->addEventListener(LoadedImageEvent::TRANSFER_COMPLETE, this, &HeroCarousel::onTransferComplete);
+    picture->addEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this, &HeroCarousel::onImageComplete);
+    m_awaited.append({picture});
+    m_inTransfer = picture;
+    picture->loadImage(GlobalVarContainer::PATH + QStringLiteral("wp-content/uploads/") +
+                       HerosArray.at(cnt++)->THUMBNAIL);
 }
 
-// This picture's request is over, so the next one is asked for before the slide is built: its
-// transfer runs while the slide is made, and still only one picture is loading at a time.
-void HeroCarousel::onImageComplete(Event&) {
-    LoadedImage* picture = m_loading;
-    m_loading = nullptr;
+// The next picture's transfer runs while this one decodes.
+void HeroCarousel::onTransferComplete(Event& e) {
+    endTransfer(static_cast<LoadedImage*>(e.currentTarget()));
+}
+
+void HeroCarousel::onImageComplete(Event& e) {
+    auto* picture = static_cast<LoadedImage*>(e.currentTarget());
     picture->removeEventListener(LoadedImageEvent::LOADED_IMAGE_COMPLETE, this,
                                  &HeroCarousel::onImageComplete);
-    const int index = cnt++;
+    // A picture read from a file, the fallback among them, arrives with no transfer before.
+    endTransfer(picture);
+    for (Awaited& awaited : m_awaited)
+        if (awaited.picture == picture)
+            awaited.arrived = true;
+    addArrivedSlides();
+}
+
+// Only the first transfer of a picture counts: a later try of it is asked for by the picture itself.
+void HeroCarousel::endTransfer(LoadedImage* picture) {
+    if (picture != m_inTransfer)
+        return;
+    picture->removeEventListener(LoadedImageEvent::TRANSFER_COMPLETE, this,
+                                 &HeroCarousel::onTransferComplete);
+    m_inTransfer = nullptr;
     if (cnt < HerosArray.size())
         loadNext();
-    addSlide(index, picture);
-    if (cnt < HerosArray.size())
+}
+
+void HeroCarousel::addArrivedSlides() {
+    while (!m_awaited.isEmpty() && m_awaited.first().arrived)
+        addSlide(int(ImgArray.size()), m_awaited.takeFirst().picture);
+    if (ImgArray.size() != HerosArray.size())
         return;
     addWrapSlide();
     startRotation();

@@ -52,7 +52,10 @@ public:
 
 private:
     void loadNext();
+    void onTransferComplete(Event& e);
     void onImageComplete(Event& e);
+    void endTransfer(LoadedImage* picture);
+    void addArrivedSlides();
     void addSlide(int index, LoadedImage* picture);
     DisplayNode* buildSlide(const VideoDataPtr& record, LoadedImage* picture);
     Symbol* makeTitle(const VideoDataPtr& record);
@@ -85,7 +88,15 @@ private:
     int slideCnt = 0;
     QList<DisplayNode*> ImgArray;
     QHash<const DisplayNode*, VideoDataPtr> m_dataOf;
-    LoadedImage* m_loading = nullptr;
+    // A picture asked for whose slide is not built yet.
+    struct Awaited {
+        LoadedImage* picture;
+        bool arrived = false;
+    };
+    // In list order: a picture that arrives before the one ahead of it waits for it.
+    QList<Awaited> m_awaited;
+    // The one picture whose request is out; the next is asked for once its transfer is over.
+    LoadedImage* m_inTransfer = nullptr;
     QPointer<Tween> myTween;
     QPointer<Stage> m_pressStage;
     QMetaObject::Connection m_watch;

@@ -83,6 +83,7 @@ void LoadedImage::onFinished(QNetworkReply* reply) {
         return;
     }
     decode(body);
+    dispatchEvent(LoadedImageEvent(LoadedImageEvent::TRANSFER_COMPLETE, false));
 }
 
 void LoadedImage::decode(const QByteArray& data) {

@@ -14,9 +14,10 @@ class Timer;
 
 // A picture view without cache, for the hero pictures and the thumbnails of downloaded videos. Each try
 // has 3000 ms on the ticker to bring the picture in; after the sixth abandoned try it raises
-// "Loader_Timeout" and turns to the packaged "no_image.png". Raises "Show_Progress" while data arrives
-// and "Loaded_Image_Complete" once the picture is shown at its natural size; never during the call
-// that asks for it.
+// "Loader_Timeout" and turns to the packaged "no_image.png". Raises "Show_Progress" while data arrives,
+// "Transfer_Complete" each time a try's reply has brought its body whole (so the network is free while
+// the picture decodes; never for a picture read from a file) and "Loaded_Image_Complete" once the
+// picture is shown at its natural size; none of them during the call that asks for it.
 class LoadedImage : public DisplayNode {
     Q_OBJECT
 public:
