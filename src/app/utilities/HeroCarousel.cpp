@@ -81,11 +81,23 @@ void HeroCarousel::endTransfer(LoadedImage* picture) {
     m_inTransfer = nullptr;
     if (cnt < HerosArray.size())
         loadNext();
+    else
+        makeFirstStill();
+}
+
+// The wrap slide's picture of slide 0, made as soon as no request is left to make: the last pictures
+// decode meanwhile.
+void HeroCarousel::makeFirstStill() {
+    if (!m_firstStill.isNull() || ImgArray.isEmpty() || cnt < HerosArray.size() || m_inTransfer)
+        return;
+    m_firstStill = DisplayNode::snapshot(ImgArray.first(), QRectF(0, 0, m_width, m_slideHeight))
+                       .convertToFormat(QImage::Format_RGB32);
 }
 
 void HeroCarousel::addArrivedSlides() {
     while (!m_awaited.isEmpty() && m_awaited.first().arrived)
         addSlide(int(ImgArray.size()), m_awaited.takeFirst().picture);
+    makeFirstStill();
     if (ImgArray.size() != HerosArray.size())
         return;
     addWrapSlide();
@@ -146,10 +158,8 @@ Symbol* HeroCarousel::makeTitle(const VideoDataPtr& record) {
 
 // After the last slide: a still picture of slide 0 with its title, so the loop needs no jump back.
 void HeroCarousel::addWrapSlide() {
-    const QImage still = DisplayNode::snapshot(ImgArray.first(), QRectF(0, 0, m_width, m_slideHeight))
-                             .convertToFormat(QImage::Format_RGB32);
     auto* wrap = new DisplayNode();
-    new BitmapNode(still, wrap);
+    new BitmapNode(m_firstStill, wrap);
     wrap->addChild(makeTitle(HerosArray.first()));
     wrap->setX(HerosArray.size() * m_width);
     makeSlideAnswer(wrap, HerosArray.first());

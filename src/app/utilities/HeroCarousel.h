@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
@@ -56,6 +57,7 @@ private:
     void onImageComplete(Event& e);
     void endTransfer(LoadedImage* picture);
     void addArrivedSlides();
+    void makeFirstStill();
     void addSlide(int index, LoadedImage* picture);
     DisplayNode* buildSlide(const VideoDataPtr& record, LoadedImage* picture);
     Symbol* makeTitle(const VideoDataPtr& record);
@@ -97,6 +99,8 @@ private:
     QList<Awaited> m_awaited;
     // The one picture whose request is out; the next is asked for once its transfer is over.
     LoadedImage* m_inTransfer = nullptr;
+    // Slide 0 as drawn, for the wrap slide.
+    QImage m_firstStill;
     QPointer<Tween> myTween;
     QPointer<Stage> m_pressStage;
     QMetaObject::Connection m_watch;
