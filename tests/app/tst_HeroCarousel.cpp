@@ -5,6 +5,7 @@
 #include "OpenReplies.h"
 #include "RunLoop.h"
 #include "ShownWindow.h"
+#include "TestPaths.h"
 #include "ZUVEvent.h"
 #include "platform/BitmapNode.h"
 #include "platform/FileRoots.h"
@@ -20,10 +21,13 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QImage>
 #include <QNetworkReply>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <functional>
 
@@ -476,6 +480,28 @@ private slots:
         RunLoop::handleWhatHasComeIn();
         QCOMPARE(m_loadedCount, 1);
         QCOMPARE(m_server.requestLog().size(), 4);
+    }
+
+    // Pictures read from the disk have no transfer: each is asked for once the one before it is in.
+    void picturesReadFromFilesLoadInListOrder() {
+        QTemporaryDir site;
+        QVERIFY(
+            QFile::link(QString(TestPaths::binDir) + "/content-server-media", site.filePath("wp-content")));
+        GlobalVarContainer::PATH = QUrl::fromLocalFile(site.path() + "/").toString();
+        m_server.clearLog();
+        int mostLoading = 0;
+        startLoadingThree();
+        QVERIFY(HomeFixture::waitFor([&] {
+            mostLoading = std::max(mostLoading, int(pictures().size()) - arrivedPictures());
+            return m_loadedCount > 0;
+        }));
+        QCOMPARE(mostLoading, 1);
+        QVERIFY(picturesAsked().isEmpty());
+        QCOMPARE(m_hero->slides().size(), 4);
+        for (int i = 0; i < 3; ++i) {
+            const auto* picture = qobject_cast<LoadedImage*>(m_hero->slides()[i]->childAt(0));
+            QCOMPARE(QSize(picture->origW, picture->origH), PICTURE_SIZES[i]);
+        }
     }
 
     // Gone while one picture decodes and the next is in transfer, it leaves no request behind.
