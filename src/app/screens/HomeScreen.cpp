@@ -106,10 +106,10 @@ void HomeScreen::makeNextPiece() {
     case LaterPiece::CatTitle:
         catTitle = makeTitle(QStringLiteral("Categories"));
         break;
-    // The sections after the trending slider are made unplaced, so that their stored pictures are read
-    // while the chain before them loads; each still starts when the step before it has loaded.
+    // The sections after the trending slider are made unplaced, on the white page back they lie on, so
+    // that their stored pictures are read while the chain before them loads; each still starts when the
+    // step before it has loaded.
     case LaterPiece::Segments:
-        // The sections lie on the white page back.
         segments = new SegmentsSection(Qt::white);
         segments->setParent(this);
         break;
