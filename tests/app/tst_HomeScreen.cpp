@@ -15,6 +15,7 @@
 #include "screens/HomeScreen.h"
 #include "screens/TaxonomyScreen.h"
 #include "screens/VideoScreen.h"
+#include "utilities/CachedImage.h"
 #include "utilities/HeroCarousel.h"
 #include "utilities/PhpUtility.h"
 #include "utilities/VideoSlider.h"
@@ -110,6 +111,21 @@ class tst_HomeScreen : public QObject {
     }
     static double bottomOf(DisplayNode* node) {
         return node->y() + node->contentBounds().bottom() * node->scaleY();
+    }
+    // The parts made after the carousel's start, in the order they are made: which of them are made now.
+    QList<bool> laterPiecesMade() const {
+        return {m_screen->trendTitle != nullptr,
+                m_screen->segTitle != nullptr,
+                m_screen->catTitle != nullptr,
+                m_screen->segments != nullptr,
+                m_screen->segments && !m_screen->segments->findChildren<CachedImage*>().isEmpty(),
+                m_screen->categories != nullptr};
+    }
+    // The carousel's one picture is slow, so that the chain does not move on while the screen is built.
+    void slowCarousel() {
+        const QString heroPicture = "2024/06/thumb-hd-02.jpg";
+        GlobalVarContainer::FEATURED_VIDEOS = {HomeFixture::record(800, heroPicture)};
+        QVERIFY(m_server.setFault("wp-content/uploads/" + heroPicture, "throttle", 200000));
     }
     // The titles and tiles kept as bitmaps over the colour they lie on.
     QList<DisplayNode*> keptParts() const {
@@ -207,6 +223,51 @@ private slots:
                 chain << (line.startsWith("****") ? "****" : line);
         QCOMPARE(chain, QStringList({"LOADING HERO", "HERO LOADED", "****", "LOADING TREND SLIDER",
                                      "TREND VIDEO LOADED"}));
+    }
+
+    // What nothing needs before the carousel's first picture is made after the constructor has returned, a
+    // piece each pass of the event loop, in order, so that an answer that has come in is handled between
+    // two pieces.
+    void theLaterPartsAreMadeOneAPassInOrder() {
+        catalogue(TRENDING.mid(0, 2));
+        categoryEntries();
+        slowCarousel();
+        build();
+        QList<bool> made = laterPiecesMade();
+        QCOMPARE(made, QList<bool>(6, false));
+        QList<bool> madeWhenAnswered;
+        QMetaObject::invokeMethod(
+            qApp, [&] { madeWhenAnswered = laterPiecesMade(); }, Qt::QueuedConnection);
+        for (int pass = 0; pass < 100 && made.contains(false); ++pass) {
+            QCoreApplication::processEvents();
+            const QList<bool> now = laterPiecesMade();
+            const qsizetype before = made.count(true);
+            QVERIFY2(now.count(true) - before <= 1, qPrintable(QString("pass %1").arg(pass)));
+            QCOMPARE(now.mid(0, before), made.mid(0, before));
+            QVERIFY(!now.mid(now.count(true)).contains(true));
+            made = now;
+        }
+        QVERIFY(!made.contains(false));
+        QVERIFY(madeWhenAnswered.count(true) <= 1);
+        // The chain then goes on as ever.
+        QVERIFY(m_server.clearFaults());
+        QVERIFY(HomeFixture::waitFor([this] { return !m_screen->CONTENT_LOADING; }, 20000));
+        QCOMPARE(m_screen->categories->tiles.size(), 3);
+    }
+
+    // A screen destroyed before its later parts were made leaves nothing to run; the next one completes.
+    void aScreenDestroyedBeforeItsLaterPartsLeavesNothingBehind() {
+        catalogue(TRENDING.mid(0, 2));
+        categoryEntries();
+        build();
+        QVERIFY(m_screen->trendTitle == nullptr);
+        ui()->home = nullptr;
+        delete m_screen;
+        m_screen = nullptr;
+        for (int pass = 0; pass < 20; ++pass)
+            QCoreApplication::processEvents();
+        QVERIFY(complete());
+        QCOMPARE(m_screen->categories->tiles.size(), 3);
     }
 
     // The slider shows the answer's records in the answer's order, whatever the catalogue's order:
@@ -321,9 +382,7 @@ private slots:
     // end, and further as it grows.
     void scrollingStartsWithTheCarouselAndFollowsTheContent() {
         catalogue(TRENDING.mid(0, 2));
-        const QString heroPicture = "2024/06/thumb-hd-02.jpg";
-        GlobalVarContainer::FEATURED_VIDEOS = {HomeFixture::record(800, heroPicture)};
-        QVERIFY(m_server.setFault("wp-content/uploads/" + heroPicture, "throttle", 200000));
+        slowCarousel();
         build();
         dragBy({540, 1500}, -300);
         stage()->pointerRelease({540, 1200});

@@ -69,31 +69,61 @@ HomeScreen::HomeScreen()
     trendBack->setWidth(m_width);
     trendBack->setHeight(1);
     trendBack->setVisible(false);
-    trendTitle = makeTitle(QStringLiteral("Trending Videos"));
-    segTitle = makeTitle(QStringLiteral("Segments"));
-    catTitle = makeTitle(QStringLiteral("Categories"));
     scroller = new KineticScroller(KineticScroller::row(KineticScroller::Owner::HomeScreen), contentHolder,
                                    this, this);
 
     place(hero, 0, 0);
     fadeIn(hero);
-    readSectionsAhead();
+    makeLaterPiecesByTurns();
 
     ON_STAGE = isOnStage();
     addEventListener(DisplayEvent::ADDED_TO_STAGE, this, &HomeScreen::onAddedToStage);
     addEventListener(DisplayEvent::REMOVED_FROM_STAGE, this, &HomeScreen::onRemovedFromStage);
 }
 
-// The sections after the trending slider are made now, unplaced, so that their stored pictures are read
-// while the chain before them loads; each still starts when the step before it has loaded.
-void HomeScreen::readSectionsAhead() {
-    // The sections lie on the white page back.
-    segments = new SegmentsSection(Qt::white);
-    segments->setParent(this);
-    segments->readAhead();
-    categories = new CategoriesSection();
-    categories->setParent(this);
-    categories->readAhead();
+// What nothing needs before the carousel's first picture is in is made one piece each pass of the event
+// loop, so that the picture's reply is handled between two pieces instead of after all of them.
+void HomeScreen::makeLaterPiecesByTurns() {
+    m_pieceTurns.setInterval(0);
+    connect(&m_pieceTurns, &QTimer::timeout, this, &HomeScreen::makeNextPiece);
+    m_pieceTurns.start();
+}
+
+// A step that needs a piece before its turn makes it now, with those before it.
+void HomeScreen::makePiecesThrough(LaterPiece last) {
+    while (m_piecesMade <= int(last))
+        makeNextPiece();
+}
+
+void HomeScreen::makeNextPiece() {
+    switch (LaterPiece(m_piecesMade)) {
+    case LaterPiece::TrendTitle:
+        trendTitle = makeTitle(QStringLiteral("Trending Videos"));
+        break;
+    case LaterPiece::SegTitle:
+        segTitle = makeTitle(QStringLiteral("Segments"));
+        break;
+    case LaterPiece::CatTitle:
+        catTitle = makeTitle(QStringLiteral("Categories"));
+        break;
+    // The sections after the trending slider are made unplaced, on the white page back they lie on, so
+    // that their stored pictures are read while the chain before them loads; each still starts when the
+    // step before it has loaded.
+    case LaterPiece::Segments:
+        segments = new SegmentsSection(Qt::white);
+        segments->setParent(this);
+        break;
+    case LaterPiece::SegmentsReadAhead:
+        segments->readAhead();
+        break;
+    case LaterPiece::Categories:
+        categories = new CategoriesSection();
+        categories->setParent(this);
+        categories->readAhead();
+        break;
+    }
+    if (++m_piecesMade == LATER_PIECES)
+        m_pieceTurns.stop();
 }
 
 Symbol* HomeScreen::makeTitle(const QString& text) {
@@ -142,6 +172,7 @@ double HomeScreen::bottomOf(const DisplayNode* node) {
 void HomeScreen::onHeroLoaded(Event&) {
     hero->removeEventListener(ZUVEvent::SLIDER_LOADED, this, &HomeScreen::onHeroLoaded);
     qCInfo(lcSwitcher).noquote() << "HERO LOADED";
+    makePiecesThrough(LaterPiece::TrendTitle);
     contentHolder->addChild(hero);
     trendBack->setY(heroBottom());
     placeTitle(trendTitle, heroBottom() + TREND_TITLE_GAP * m_unit);
@@ -191,6 +222,7 @@ void HomeScreen::setBandHeight() {
 void HomeScreen::onTrendSliderLoaded(Event&) {
     trendSlider->removeEventListener(ZUVEvent::SLIDER_LOADED, this, &HomeScreen::onTrendSliderLoaded);
     trendSlider->removeEventListener(ZUVEvent::VIDEO_LOADED, this, &HomeScreen::onTrendVideoLoaded);
+    makePiecesThrough(LaterPiece::SegmentsReadAhead);
     double segTop = heroBottom() + SEG_TITLE_GAP * m_unit;
     if (trendSlider->thumbArray.isEmpty()) {
         // No trending video: neither the title nor the band shows.
@@ -208,6 +240,7 @@ void HomeScreen::onTrendSliderLoaded(Event&) {
 void HomeScreen::onSegmentsLoaded(Event&) {
     segments->removeEventListener(ZUVEvent::SECTION_LOADED, this, &HomeScreen::onSegmentsLoaded);
     segments->addEventListener(ZUVEvent::TAXONOMY_SELECTED, this, &HomeScreen::onTaxonomySelected);
+    makePiecesThrough(LaterPiece::Categories);
     double catTop = segments->y() + segments->sectionHeight() + CAT_TITLE_GAP * m_unit;
     if (segments->blockCount() == 0) {
         // No segment block: the categories take the segments' place.

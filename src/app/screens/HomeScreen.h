@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QTimer>
 
 class CategoriesSection;
 class Event;
@@ -33,9 +34,9 @@ public:
     void SetupDragging();
 
     HeroCarousel* hero;
-    Symbol* trendTitle;
-    Symbol* segTitle;
-    Symbol* catTitle;
+    Symbol* trendTitle = nullptr;
+    Symbol* segTitle = nullptr;
+    Symbol* catTitle = nullptr;
     QList<VideoDataPtr> trendingArray;
     VideoSlider* trendSlider = nullptr;
     Symbol* trendBack;
@@ -49,7 +50,13 @@ public:
     KineticScroller* scroller;
 
 private:
-    void readSectionsAhead();
+    // In the order they are made.
+    enum class LaterPiece { TrendTitle, SegTitle, CatTitle, Segments, SegmentsReadAhead, Categories };
+    static constexpr int LATER_PIECES = int(LaterPiece::Categories) + 1;
+
+    void makeLaterPiecesByTurns();
+    void makePiecesThrough(LaterPiece last);
+    void makeNextPiece();
     Symbol* makeTitle(const QString& text);
     void place(DisplayNode* node, double x, double y);
     void placeTitle(Symbol* title, double y);
@@ -75,4 +82,6 @@ private:
     double m_height;
     double m_unit;
     QColor m_bandColour;
+    QTimer m_pieceTurns;
+    int m_piecesMade = 0;
 };
