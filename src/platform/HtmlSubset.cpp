@@ -403,6 +403,12 @@ QString HtmlSubset::toRichText(const QString& html) {
     return writer.finish();
 }
 
+bool HtmlSubset::hasBlocks(const QString& richText) {
+    // Text is escaped, so these stand only for the elements written.
+    return richText.contains(QStringLiteral("<p>")) || richText.contains(QStringLiteral("<ol>")) ||
+           richText.contains(QStringLiteral("<ul>"));
+}
+
 QList<HtmlPiece> HtmlSubset::pieces(const QString& html) {
     QList<HtmlPiece> pieces;
     walk(

@@ -23,6 +23,8 @@ public:
     static constexpr qreal LARGEST_FONT = 160;
 
     static QString toRichText(const QString& html);
+    // Whether rich text made by toRichText holds paragraphs or lists.
+    static bool hasBlocks(const QString& richText);
     // Plain text as markup of the subset: special characters escaped, line breaks as <br/>.
     static QString fromPlainText(const QString& text);
     // The text split into markup and visible characters, in order; joining the sources gives it back.

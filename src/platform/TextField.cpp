@@ -23,17 +23,16 @@ TextField::TextField(const TextFormat& format, bool wordWrap, DisplayNode* paren
     setFlag(ItemHasNoContents, false);
     setMouseEnabled(false);
     m_document = new LocalTextDocument(this, [this](QTextDocument& document) { setUpDocument(document); });
-    rebuild();
 }
 
-// The settings a rebuild gives, made before the document lays itself out at all.
+// The settings a rebuild gives, made before the document has a layout. A document with a null page size
+// is not laid out at all: the field's first layout waits until its text is in and a width is given.
 void TextField::setUpDocument(QTextDocument& document) const {
     document.setDocumentMargin(0);
-    document.setDefaultStyleSheet(DEFAULT_STYLE_SHEET);
     document.setUndoRedoEnabled(false);
     document.setDefaultFont(m_format.qfont());
     document.setDefaultTextOption(textOption());
-    document.setTextWidth(m_box.width());
+    document.setPageSize(QSizeF(0, 0));
 }
 
 TextField::~TextField() = default;
@@ -74,6 +73,7 @@ void TextField::setText(const QString& text) {
 }
 
 QString TextField::text() const {
+    layOutEmptyText();
     return m_document->toPlainText();
 }
 
@@ -119,10 +119,24 @@ void TextField::setFixedHeight(qreal height) {
 }
 
 qreal TextField::textWidth() const {
+    layOutEmptyText();
     return m_document->idealWidth();
 }
 qreal TextField::textHeight() const {
+    layOutEmptyText();
     return m_document->size().height();
+}
+
+const QTextDocument* TextField::document() const {
+    layOutEmptyText();
+    return m_document;
+}
+
+// A field is made with no text and is mostly given one at once; its empty text is laid out only if read
+// before that.
+void TextField::layOutEmptyText() const {
+    if (m_document->pageSize().isNull())
+        m_document->setTextWidth(m_box.width());
 }
 
 void TextField::rebuild() {
@@ -154,10 +168,15 @@ void TextField::applyDefaults() {
 }
 
 void TextField::loadContent() {
-    if (m_plain)
+    if (m_plain) {
         m_document->setPlainText(m_plainText);
-    else
-        m_document->setHtml(HtmlSubset::toRichText(m_html));
+    } else {
+        const QString richText = HtmlSubset::toRichText(m_html);
+        // The style sheet is parsed when given, and it styles only blocks.
+        if (m_document->defaultStyleSheet().isEmpty() && HtmlSubset::hasBlocks(richText))
+            m_document->setDefaultStyleSheet(DEFAULT_STYLE_SHEET);
+        m_document->setHtml(richText);
+    }
     m_elided = false;
 }
 
@@ -190,9 +209,9 @@ void TextField::layOut() {
 }
 
 // The document lays its text out again at any width given, the same one included; it is laid out at its
-// width already.
+// width already, unless it has not been laid out yet.
 void TextField::setTextWidth(qreal width) {
-    if (m_document->textWidth() != width)
+    if (m_document->pageSize() != QSizeF(width, -1))
         m_document->setTextWidth(width);
 }
 
@@ -266,6 +285,7 @@ QRectF TextField::boundingRect() const {
 }
 
 void TextField::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    layOutEmptyText();
     painter->save();
     if (m_autoSize == AutoSize::None || textHeight() > m_box.height())
         painter->setClipRect(boundingRect(), Qt::IntersectClip);

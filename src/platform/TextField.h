@@ -32,7 +32,7 @@ public:
     };
 
     explicit TextField(DisplayNode* parent = nullptr);
-    // A field that starts in the format and wrap given, its empty text laid out once in them.
+    // A field that starts in the format and wrap given.
     TextField(const TextFormat& format, bool wordWrap, DisplayNode* parent = nullptr);
     ~TextField() override;
 
@@ -64,7 +64,7 @@ public:
     qreal textWidth() const;
     qreal textHeight() const;
 
-    const QTextDocument* document() const { return m_document; }
+    const QTextDocument* document() const;
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -77,6 +77,7 @@ private:
     QTextOption textOption() const;
     void applyDefaults();
     void loadContent();
+    void layOutEmptyText() const;
     void layOut();
     void setTextWidth(qreal width);
     void endBatch();
