@@ -4,6 +4,7 @@
 #include "platform/LocalTextDocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -43,20 +44,50 @@ TextField::Batch::Batch(TextField* field) : m_field(field) {
 
 TextField::Batch::~Batch() {
     if (--m_field->m_batches == 0)
-        m_field->endBatch();
+        m_field->doPendingUnlessWaiting();
 }
 
-void TextField::endBatch() {
+// Off the stage, a field is laid out when it is first read or drawn, or put on the stage, so a text
+// replaced before then is never laid out. Only a field that keeps its left edge waits: it moves none as
+// it is laid out, and its box is read through boundingRect.
+bool TextField::waitsToBeRead() const {
+    return scene() == nullptr && (m_autoSize == AutoSize::None || m_autoSize == AutoSize::Left);
+}
+
+void TextField::doPendingUnlessWaiting() {
+    if (m_batches == 0 && !waitsToBeRead())
+        doPending();
+}
+
+void TextField::doPending() {
     switch (std::exchange(m_pending, Pending::Nothing)) {
     case Pending::Rebuild:
-        rebuild();
+        applyDefaults();
+        loadContent();
+        layOutNow();
         break;
     case Pending::LayOut:
-        layOut();
+        layOutNow();
         break;
     case Pending::Nothing:
         break;
     }
+}
+
+// Does the work left waiting for a read; inside a batch, that waits for its end.
+void TextField::settle() const {
+    if (m_batches == 0)
+        const_cast<TextField*>(this)->doPending();
+    // A field is made with no text and is mostly given one at once; its empty text is laid out only if
+    // read before that.
+    if (m_document->pageSize().isNull())
+        m_document->setTextWidth(m_box.width());
+}
+
+QVariant TextField::itemChange(GraphicsItemChange change, const QVariant& value) {
+    if (change == ItemSceneChange && value.value<QGraphicsScene*>())
+        settle();
+    return DisplayNode::itemChange(change, value);
 }
 
 void TextField::setHtmlText(const QString& html) {
@@ -73,7 +104,7 @@ void TextField::setText(const QString& text) {
 }
 
 QString TextField::text() const {
-    layOutEmptyText();
+    settle();
     return m_document->toPlainText();
 }
 
@@ -119,34 +150,31 @@ void TextField::setFixedHeight(qreal height) {
 }
 
 qreal TextField::textWidth() const {
-    layOutEmptyText();
+    settle();
     return m_document->idealWidth();
 }
 qreal TextField::textHeight() const {
-    layOutEmptyText();
+    settle();
     return m_document->size().height();
 }
 
 const QTextDocument* TextField::document() const {
-    layOutEmptyText();
+    settle();
     return m_document;
 }
 
-// A field is made with no text and is mostly given one at once; its empty text is laid out only if read
-// before that.
-void TextField::layOutEmptyText() const {
-    if (m_document->pageSize().isNull())
-        m_document->setTextWidth(m_box.width());
+qreal TextField::fieldWidth() const {
+    settle();
+    return m_box.width();
+}
+qreal TextField::fieldHeight() const {
+    settle();
+    return m_box.height();
 }
 
 void TextField::rebuild() {
-    if (m_batches > 0) {
-        m_pending = Pending::Rebuild;
-        return;
-    }
-    applyDefaults();
-    loadContent();
-    layOut();
+    m_pending = Pending::Rebuild;
+    doPendingUnlessWaiting();
 }
 
 QTextOption TextField::textOption() const {
@@ -181,10 +209,11 @@ void TextField::loadContent() {
 }
 
 void TextField::layOut() {
-    if (m_batches > 0) {
-        m_pending = std::max(m_pending, Pending::LayOut);
-        return;
-    }
+    m_pending = std::max(m_pending, Pending::LayOut);
+    doPendingUnlessWaiting();
+}
+
+void TextField::layOutNow() {
     if (m_elided)
         loadContent();
     if (m_wordWrap || m_autoSize == AutoSize::None) {
@@ -281,11 +310,12 @@ void TextField::setBox(QSizeF box) {
 }
 
 QRectF TextField::boundingRect() const {
+    settle();
     return {QPointF(0, 0), m_box};
 }
 
 void TextField::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-    layOutEmptyText();
+    settle();
     painter->save();
     if (m_autoSize == AutoSize::None || textHeight() > m_box.height())
         painter->setClipRect(boundingRect(), Qt::IntersectClip);

@@ -19,7 +19,7 @@ public:
 
     // The settings made while a batch is alive take effect together as it ends: the text is read and laid
     // out once, and an automatic size moves the box from where it was before the batch to where it is
-    // after it. Inside a batch, the document and the text's size are those before it.
+    // after it. Inside a batch, the document and the text's size are those last laid out.
     class Batch {
     public:
         explicit Batch(TextField* field);
@@ -57,8 +57,8 @@ public:
     // With automatic size, the box grows no taller than this: the text ends with the last whole line
     // within it, which then ends in an ellipsis (when not even one line fits, the box is cut).
     void setMaxHeight(qreal height);
-    qreal fieldWidth() const { return m_box.width(); }
-    qreal fieldHeight() const { return m_box.height(); }
+    qreal fieldWidth() const;
+    qreal fieldHeight() const;
 
     // Size of the laid-out text, in the field's own units.
     qreal textWidth() const;
@@ -69,6 +69,9 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
 private:
     enum class Pending { Nothing, LayOut, Rebuild };
 
@@ -77,10 +80,13 @@ private:
     QTextOption textOption() const;
     void applyDefaults();
     void loadContent();
-    void layOutEmptyText() const;
     void layOut();
+    bool waitsToBeRead() const;
+    void doPendingUnlessWaiting();
+    void doPending();
+    void settle() const;
+    void layOutNow();
     void setTextWidth(qreal width);
-    void endBatch();
     void keepShapedGlyphs();
     void setBox(QSizeF box);
     qreal fittedHeight();

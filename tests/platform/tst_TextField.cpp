@@ -558,6 +558,13 @@ private slots:
         auto* oneByOne = new TextField(oneByOneStage.root());
         setUp(oneByOne);
         const QImage expected = renderStage(oneByOneStage, {200, 120});
+        const auto compareWithOneByOne = [&](TextField* field, Stage& stage) {
+            QVERIFY(qAbs(field->x() - oneByOne->x()) < 1e-9);
+            QCOMPARE(field->y(), oneByOne->y());
+            QCOMPARE(field->boundingRect(), oneByOne->boundingRect());
+            QCOMPARE(field->text(), oneByOne->text());
+            QCOMPARE(renderStage(stage, {200, 120}), expected);
+        };
         for (const bool madeInFormat : {false, true}) {
             Stage batchStage({200, 120});
             auto* batched = madeInFormat ? new TextField(format, wrap, batchStage.root())
@@ -567,11 +574,19 @@ private slots:
                 setUp(batched);
                 QCOMPARE(batched->text(), QString());
             }
-            QVERIFY(qAbs(batched->x() - oneByOne->x()) < 1e-9);
-            QCOMPARE(batched->y(), oneByOne->y());
-            QCOMPARE(batched->boundingRect(), oneByOne->boundingRect());
-            QCOMPARE(batched->text(), oneByOne->text());
-            QCOMPARE(renderStage(batchStage, {200, 120}), expected);
+            compareWithOneByOne(batched, batchStage);
+        }
+        // Off the stage, a field is laid out as it is read or put on the stage, after a first text that
+        // another replaced, and whether its size was read before.
+        for (const bool readOffStage : {false, true}) {
+            Stage laterStage({200, 120});
+            auto* later = new TextField(format, wrap);
+            later->setHtmlText(QStringLiteral("<b>First</b> text, replaced"));
+            setUp(later);
+            if (readOffStage)
+                QCOMPARE(later->fieldHeight(), oneByOne->fieldHeight());
+            laterStage.root()->addChild(later);
+            compareWithOneByOne(later, laterStage);
         }
     }
 
