@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -401,6 +402,65 @@ QString HtmlSubset::toRichText(const QString& html) {
         [&](const QString& character, QStringView) { text += character; });
     writer.text(text);
     return writer.finish();
+}
+
+namespace {
+// Whether white space in the text stays as it is: single spaces between other characters only.
+bool keepsItsWhiteSpace(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f')
+            return false;
+        if (c == u' ' && (i == 0 || i == text.size() - 1 || text.at(i - 1) == u' '))
+            return false;
+    }
+    return true;
+}
+
+// What an opening <font>, <b> or <i> gives the text inside it; false for any other tag. An inner
+// <font> overrides what an outer one gives.
+bool applyFormatTag(const Tag& tag, HtmlOneFormat& format) {
+    if (tag.name == u"b") {
+        format.bold = true;
+    } else if (tag.name == u"i") {
+        format.italic = true;
+    } else if (tag.name == u"font") {
+        if (const qreal size = parseFontSize(tag.attributes.value(QStringLiteral("size"))); size > 0)
+            format.size = std::clamp(size, HtmlSubset::SMALLEST_FONT, HtmlSubset::LARGEST_FONT);
+        if (const QString color = parseColor(tag.attributes.value(QStringLiteral("color"))); !color.isEmpty())
+            format.color = QColor(color);
+    } else {
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+std::optional<HtmlOneFormat> HtmlSubset::oneFormat(const QString& html) {
+    HtmlOneFormat format;
+    enum class Part { Opening, Text, Closing } part = Part::Opening;
+    bool fits = true;
+    walk(
+        html,
+        [&](const Tag& tag, QStringView) {
+            if (tag.closing) {
+                part = Part::Closing;
+                fits = tag.name == u"font" || tag.name == u"b" || tag.name == u"i";
+            } else {
+                fits = part == Part::Opening && applyFormatTag(tag, format);
+            }
+        },
+        [&](const QString& character, QStringView) {
+            fits = part != Part::Closing;
+            part = Part::Text;
+            format.text += character;
+        },
+        [&] { return !fits; });
+    // Text in markup that holds no character still formats the empty line; that is left to the document.
+    const bool emptyInMarkup = format.text.isEmpty() && !html.isEmpty();
+    if (!fits || emptyInMarkup || format.size != std::floor(format.size) || !keepsItsWhiteSpace(format.text))
+        return std::nullopt;
+    return format;
 }
 
 bool HtmlSubset::hasBlocks(const QString& richText) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // One piece of a text of the subset: markup (a tag or a comment, as written), or one character the
 // reader sees with the source that writes it (the character itself, or its entity).
@@ -10,6 +12,15 @@ struct HtmlPiece {
     QString character; // null for markup
 
     bool isMarkup() const { return character.isNull(); }
+};
+
+// A text of the subset all in one format: its characters, and what <font>, <b> and <i> around them give.
+struct HtmlOneFormat {
+    QString text;
+    qreal size = 0; // pixels; 0 when none is given
+    QColor color;   // invalid when none is given
+    bool bold = false;
+    bool italic = false;
 };
 
 // The app's HTML subset, turned into rich text that Qt's text document reads as meant. Kept: <font>
@@ -23,6 +34,9 @@ public:
     static constexpr qreal LARGEST_FONT = 160;
 
     static QString toRichText(const QString& html);
+    // The text as one format, when it is only characters inside <font>, <b> and <i>, and its white space
+    // is single spaces between other characters (so none collapses); otherwise none.
+    static std::optional<HtmlOneFormat> oneFormat(const QString& html);
     // Whether rich text made by toRichText holds paragraphs or lists.
     static bool hasBlocks(const QString& richText);
     // Plain text as markup of the subset: special characters escaped, line breaks as <br/>.

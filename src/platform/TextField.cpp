@@ -2,6 +2,7 @@
 
 #include "platform/HtmlSubset.h"
 #include "platform/LocalTextDocument.h"
+#include "platform/SimpleTextLayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGraphicsScene>
@@ -15,7 +16,24 @@
 
 namespace {
 const QString DEFAULT_STYLE_SHEET = QStringLiteral("p, ul, ol, li { margin: 0px; }");
+
+// The end of the last line of the layout within the height, as a document position after end, the end
+// of the lines before; false once a line goes below the height.
+bool linesWithin(const QTextLayout& lines, qreal top, int position, qreal height, int& end) {
+    for (int i = 0; i < lines.lineCount(); ++i) {
+        const QTextLine line = lines.lineAt(i);
+        if (line.rect().translated(0, top).bottom() > height)
+            return false;
+        end = position + line.textStart() + line.textLength();
+    }
+    return true;
 }
+
+// The number of code units of the character that ends at the position.
+int lengthOfCharacterBefore(const QString& text, int at) {
+    return at >= 2 && text.at(at - 1).isLowSurrogate() && text.at(at - 2).isHighSurrogate() ? 2 : 1;
+}
+} // namespace
 
 TextField::TextField(DisplayNode* parent) : TextField(TextFormat(), false, parent) {}
 
@@ -23,17 +41,6 @@ TextField::TextField(const TextFormat& format, bool wordWrap, DisplayNode* paren
     : DisplayNode(parent), m_format(format), m_wordWrap(wordWrap) {
     setFlag(ItemHasNoContents, false);
     setMouseEnabled(false);
-    m_document = new LocalTextDocument(this, [this](QTextDocument& document) { setUpDocument(document); });
-}
-
-// The settings a rebuild gives, made before the document has a layout. A document with a null page size
-// is not laid out at all: the field's first layout waits until its text is in and a width is given.
-void TextField::setUpDocument(QTextDocument& document) const {
-    document.setDocumentMargin(0);
-    document.setUndoRedoEnabled(false);
-    document.setDefaultFont(m_format.qfont());
-    document.setDefaultTextOption(textOption());
-    document.setPageSize(QSizeF(0, 0));
 }
 
 TextField::~TextField() = default;
@@ -62,7 +69,6 @@ void TextField::doPendingUnlessWaiting() {
 void TextField::doPending() {
     switch (std::exchange(m_pending, Pending::Nothing)) {
     case Pending::Rebuild:
-        applyDefaults();
         loadContent();
         layOutNow();
         break;
@@ -76,12 +82,20 @@ void TextField::doPending() {
 
 // Does the work left waiting for a read; inside a batch, that waits for its end.
 void TextField::settle() const {
+    auto* self = const_cast<TextField*>(this);
     if (m_batches == 0)
-        const_cast<TextField*>(this)->doPending();
+        self->doPending();
     // A field is made with no text and is mostly given one at once; its empty text is laid out only if
     // read before that.
-    if (m_document->pageSize().isNull())
+    if (!m_simple && !m_document)
+        self->showEmptyText();
+    else if (m_document && !m_simple && m_document->pageSize().isNull())
         m_document->setTextWidth(m_box.width());
+}
+
+void TextField::showEmptyText() {
+    showSimpleText(HtmlOneFormat());
+    m_simple->layOut(m_box.width());
 }
 
 QVariant TextField::itemChange(GraphicsItemChange change, const QVariant& value) {
@@ -105,6 +119,8 @@ void TextField::setText(const QString& text) {
 
 QString TextField::text() const {
     settle();
+    if (m_simple)
+        return m_simple->text().replace(QChar::Nbsp, u' ');
     return m_document->toPlainText();
 }
 
@@ -135,7 +151,9 @@ void TextField::setMaxHeight(qreal height) {
 }
 
 void TextField::setListIndent(qreal indent) {
-    m_document->setIndentWidth(indent);
+    m_listIndent = indent;
+    if (m_document)
+        m_document->setIndentWidth(indent);
     rebuild();
 }
 
@@ -151,15 +169,22 @@ void TextField::setFixedHeight(qreal height) {
 
 qreal TextField::textWidth() const {
     settle();
-    return m_document->idealWidth();
+    return m_simple ? m_simple->idealWidth() : m_document->idealWidth();
 }
 qreal TextField::textHeight() const {
     settle();
-    return m_document->size().height();
+    return m_simple ? m_simple->height() : m_document->size().height();
 }
 
+// Read through the document, the field keeps it from then on.
 const QTextDocument* TextField::document() const {
+    auto* self = const_cast<TextField*>(this);
+    self->m_documentOnly = true;
+    if (m_simple || !m_document)
+        self->m_pending = Pending::Rebuild;
     settle();
+    if (!m_document)
+        self->makeDocument();
     return m_document;
 }
 
@@ -184,8 +209,21 @@ QTextOption TextField::textOption() const {
     return option;
 }
 
+// The settings made before the document has a layout. A document with a null page size is not laid out
+// at all: its first layout waits until its text is in and a width is given.
+void TextField::makeDocument() {
+    m_document = new LocalTextDocument(this, [this](QTextDocument& document) {
+        document.setDocumentMargin(0);
+        document.setUndoRedoEnabled(false);
+        document.setIndentWidth(m_listIndent);
+        document.setDefaultFont(m_format.qfont());
+        document.setDefaultTextOption(textOption());
+        document.setPageSize(QSizeF(0, 0));
+    });
+}
+
 // Each change of the document's defaults lays its text out again, so only a change is made.
-void TextField::applyDefaults() {
+void TextField::applyDocumentDefaults() {
     const QFont font = m_format.qfont();
     if (m_document->defaultFont() != font)
         m_document->setDefaultFont(font);
@@ -195,7 +233,22 @@ void TextField::applyDefaults() {
         m_document->setDefaultTextOption(option);
 }
 
+// Text in one format is laid out without a document; the rest, in the document.
 void TextField::loadContent() {
+    m_elided = false;
+    if (!m_documentOnly) {
+        const std::optional<HtmlOneFormat> format =
+            m_plain ? std::optional(HtmlOneFormat{m_plainText}) : HtmlSubset::oneFormat(m_html);
+        if (format && SimpleTextLayout::canLayOut(format->text)) {
+            showSimpleText(*format);
+            return;
+        }
+    }
+    m_simple.reset();
+    if (m_document)
+        applyDocumentDefaults();
+    else
+        makeDocument();
     if (m_plain) {
         m_document->setPlainText(m_plainText);
     } else {
@@ -205,7 +258,23 @@ void TextField::loadContent() {
             m_document->setDefaultStyleSheet(DEFAULT_STYLE_SHEET);
         m_document->setHtml(richText);
     }
-    m_elided = false;
+}
+
+// The font is the field's, with what the markup gives merged in as a document merges it.
+void TextField::showSimpleText(const HtmlOneFormat& format) {
+    if (!m_simple)
+        m_simple = std::make_unique<SimpleTextLayout>();
+    QFont font = m_format.qfont();
+    if (format.size > 0)
+        font.setPixelSize(int(format.size));
+    if (format.bold)
+        font.setWeight(QFont::Bold);
+    if (format.italic)
+        font.setItalic(true);
+    m_simple->setFont(font);
+    m_simple->setOption(textOption());
+    m_simple->setText(format.text);
+    m_simpleColor = format.color.isValid() ? format.color : m_format.color;
 }
 
 void TextField::layOut() {
@@ -214,14 +283,14 @@ void TextField::layOut() {
 }
 
 void TextField::layOutNow() {
-    if (m_elided)
+    if (m_elided || (!m_simple && !m_document))
         loadContent();
     if (m_wordWrap || m_autoSize == AutoSize::None) {
         setTextWidth(m_box.width());
     } else {
         // Unwrapped text is measured first; aligned lines then need a width to align within.
-        m_document->setTextWidth(-1);
-        m_document->setTextWidth(m_document->idealWidth());
+        setTextWidth(-1);
+        setTextWidth(textWidth());
     }
     if (m_autoSize != AutoSize::None) {
         const QSizeF fitted(m_wordWrap ? m_box.width() : textWidth(), fittedHeight());
@@ -237,16 +306,22 @@ void TextField::layOutNow() {
     contentChanged();
 }
 
-// The document lays its text out again at any width given, the same one included; it is laid out at its
+// A document lays its text out again at any width given, the same one included; it is laid out at its
 // width already, unless it has not been laid out yet.
 void TextField::setTextWidth(qreal width) {
-    if (m_document->pageSize() != QSizeF(width, -1))
+    if (m_simple) {
+        if (m_simple->width() != width)
+            m_simple->layOut(width);
+    } else if (m_document->pageSize() != QSizeF(width, -1)) {
         m_document->setTextWidth(width);
+    }
 }
 
 // Qt's layouts drop their shaped glyphs once laid out and shape the text again at every paint; a field
 // is painted far more often than its text changes.
 void TextField::keepShapedGlyphs() {
+    if (m_simple)
+        return;
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next())
         block.layout()->setCacheEnabled(true);
 }
@@ -259,23 +334,26 @@ qreal TextField::fittedHeight() {
     const int end = endOfLinesWithin(m_maxHeight);
     if (end < 0)
         return m_maxHeight;
-    elideAt(end);
+    if (m_simple)
+        elideSimpleTextAt(end);
+    else
+        elideAt(end);
+    m_elided = true;
     return textHeight();
 }
 
 // The document position after the last whole line within the height; -1 when there is none.
 int TextField::endOfLinesWithin(qreal height) const {
     int end = -1;
+    if (m_simple) {
+        linesWithin(m_simple->layout(), 0, 0, height, end);
+        return end;
+    }
     const QAbstractTextDocumentLayout* layout = m_document->documentLayout();
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
         const qreal top = layout->blockBoundingRect(block).top();
-        const QTextLayout* lines = block.layout();
-        for (int i = 0; i < lines->lineCount(); ++i) {
-            const QTextLine line = lines->lineAt(i);
-            if (line.rect().translated(0, top).bottom() > height)
-                return end;
-            end = block.position() + line.textStart() + line.textLength();
-        }
+        if (!linesWithin(*block.layout(), top, block.position(), height, end))
+            break;
     }
     return end;
 }
@@ -295,10 +373,31 @@ void TextField::elideAt(int end) {
     const qreal height = textHeight();
     cursor.insertText(QString(QChar(0x2026)));
     while (textHeight() > height && at > 0) {
-        cursor.setPosition(at--);
+        cursor.setPosition(at);
         cursor.deletePreviousChar();
+        at = cursor.position();
     }
-    m_elided = true;
+}
+
+// The same cut as elideAt's, of text laid out without a document.
+void TextField::elideSimpleTextAt(int end) {
+    const qreal width = m_simple->width();
+    const auto show = [&](const QString& text) {
+        m_simple->setText(text);
+        m_simple->layOut(width);
+    };
+    QString text = m_simple->text().left(end);
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    show(text);
+    const qreal height = textHeight();
+    int at = int(text.size());
+    show(text + QChar(0x2026));
+    while (textHeight() > height && at > 0) {
+        at -= lengthOfCharacterBefore(text, at);
+        text.truncate(at);
+        show(text + QChar(0x2026));
+    }
 }
 
 void TextField::setBox(QSizeF box) {
@@ -319,8 +418,12 @@ void TextField::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     painter->save();
     if (m_autoSize == AutoSize::None || textHeight() > m_box.height())
         painter->setClipRect(boundingRect(), Qt::IntersectClip);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, m_format.color);
-    m_document->documentLayout()->draw(painter, context);
+    if (m_simple) {
+        m_simple->draw(painter, m_simpleColor);
+    } else {
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, m_format.color);
+        m_document->documentLayout()->draw(painter, context);
+    }
     painter->restore();
 }

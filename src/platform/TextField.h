@@ -4,9 +4,12 @@
 #include "platform/TextFormat.h"
 
 #include <limits>
+#include <memory>
 
 class QTextDocument;
 class QTextOption;
+class SimpleTextLayout;
+struct HtmlOneFormat;
 
 // A text field showing plain text or the app's HTML subset (see HtmlSubset) in a box with its top-left
 // corner at the node's origin. With automatic size the box follows the text, keeping its left edge, its
@@ -64,6 +67,7 @@ public:
     qreal textWidth() const;
     qreal textHeight() const;
 
+    // The document the text is laid out in; reading it makes the field lay all its text out in one.
     const QTextDocument* document() const;
 
     QRectF boundingRect() const override;
@@ -76,15 +80,17 @@ private:
     enum class Pending { Nothing, LayOut, Rebuild };
 
     void rebuild();
-    void setUpDocument(QTextDocument& document) const;
-    QTextOption textOption() const;
-    void applyDefaults();
-    void loadContent();
     void layOut();
     bool waitsToBeRead() const;
     void doPendingUnlessWaiting();
     void doPending();
     void settle() const;
+    void showEmptyText();
+    QTextOption textOption() const;
+    void makeDocument();
+    void applyDocumentDefaults();
+    void loadContent();
+    void showSimpleText(const HtmlOneFormat& format);
     void layOutNow();
     void setTextWidth(qreal width);
     void keepShapedGlyphs();
@@ -92,17 +98,24 @@ private:
     qreal fittedHeight();
     int endOfLinesWithin(qreal height) const;
     void elideAt(int end);
+    void elideSimpleTextAt(int end);
 
+    // Text in one format is laid out here, without a document.
+    std::unique_ptr<SimpleTextLayout> m_simple;
+    QColor m_simpleColor;
     QTextDocument* m_document = nullptr;
+    // Once the document has been read, all text goes to it.
+    bool m_documentOnly = false;
     QString m_html;
     QString m_plainText;
     bool m_plain = false;
     TextFormat m_format;
     AutoSize m_autoSize = AutoSize::None;
     bool m_wordWrap = false;
+    qreal m_listIndent = 40;
     QSizeF m_box{100, 100};
     qreal m_maxHeight = std::numeric_limits<qreal>::infinity();
-    // The document holds only the part of the text that fits.
+    // The text shown is only the part of the text that fits.
     bool m_elided = false;
     int m_batches = 0;
     Pending m_pending = Pending::Nothing;

@@ -19,6 +19,7 @@
 #include <functional>
 
 Q_DECLARE_METATYPE(TextField::AutoSize)
+Q_DECLARE_METATYPE(TextFormat)
 Q_DECLARE_METATYPE(std::function<void(TextField*)>)
 
 namespace {
@@ -588,6 +589,108 @@ private slots:
             laterStage.root()->addChild(later);
             compareWithOneByOne(later, laterStage);
         }
+    }
+
+    // Text in one format is laid out without a document, the rest in one; each row of the table holds
+    // only one format, and the field must look and measure the same as one made to use its document.
+    void oneFormatDrawsAsTheDocumentDoes_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<TextFormat>("format");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<TextField::AutoSize>("mode");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<qreal>("mostHeight");
+        const TextFormat inter{FontLibrary::DEFAULT_FAMILY, 13, QColor("#1f2937")};
+        const TextFormat centred{FontLibrary::DEFAULT_FAMILY, 11, Qt::black, false, Qt::AlignHCenter};
+        const TextFormat right{FontLibrary::BOLD_ALIAS, 12, QColor("#009cff"), false, Qt::AlignRight};
+        const qreal none = 1000;
+        using Mode = TextField::AutoSize;
+        QTest::newRow("long title, cut")
+            << "<font size='15px' color='#d11111'>A Very Long Title That Goes On Across Many Lines</font>"
+            << false << inter << true << Mode::Left << 118.3 << 40.0;
+        QTest::newRow("word longer than the box")
+            << "Supercalifragilistic words" << false << inter << true << Mode::Left << 60.0 << none;
+        QTest::newRow("accents and entities")
+            << "Caf&eacute; &amp; cr&egrave;me br&ucirc;l&eacute;e &ndash; d&eacute;j&agrave;&nbsp;vu&hellip;"
+            << false << centred << false << Mode::Center << 100.0 << none;
+        QTest::newRow("emoji, cut") << "Party \U0001F389 time \U0001F389\U0001F389 again and again" << false
+                                    << right << true << Mode::Left << 90.0 << 30.0;
+        QTest::newRow("right to left") << "<b>\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, "
+                                          "\u05DE\u05D4 \u05E9\u05DC\u05D5\u05DE\u05DA</b>"
+                                       << false << inter << true << Mode::None << 70.0 << none;
+        QTest::newRow("empty") << "" << false << right << false << Mode::Right << 100.0 << none;
+        QTest::newRow("plain spaces kept, box clips")
+            << "  two  spaces & <b>tags</b>" << true << inter << false << Mode::None << 80.0 << none;
+        QTest::newRow("bold italic, centred")
+            << "<i><b>Bold italic</b></i>" << false << centred << true << Mode::None << 90.0 << none;
+        QTest::newRow("huge, clipped")
+            << "<font size='40px'>Huge</font>" << false << right << false << Mode::None << 50.0 << none;
+        QTest::newRow("right edge stays") << "<font color='#00aa00'>Right edge stays</font>" << false << right
+                                          << false << Mode::Right << 40.0 << none;
+        QTest::newRow("cut to its first line") << "Only one line fits in here at all" << false << centred
+                                               << true << Mode::Center << 70.0 << 16.0;
+    }
+
+    void oneFormatDrawsAsTheDocumentDoes() {
+        QFETCH(QString, html);
+        QFETCH(bool, plain);
+        QFETCH(TextFormat, format);
+        QFETCH(bool, wrap);
+        QFETCH(TextField::AutoSize, mode);
+        QFETCH(qreal, width);
+        QFETCH(qreal, mostHeight);
+        const auto make = [&](Stage& stage, bool readDocument) {
+            auto* field = new TextField(format, wrap, stage.root());
+            if (readDocument)
+                field->document();
+            const TextField::Batch batch(field);
+            field->setPos(20, 10);
+            field->setFixedWidth(width);
+            field->setFixedHeight(24);
+            field->setAutoSize(mode);
+            field->setMaxHeight(mostHeight);
+            if (plain)
+                field->setText(html);
+            else
+                field->setHtmlText(html);
+            return field;
+        };
+        Stage documentStage({200, 120});
+        Stage stage({200, 120});
+        const TextField* inDocument = make(documentStage, true);
+        const TextField* field = make(stage, false);
+        QCOMPARE(field->text(), inDocument->text());
+        QCOMPARE(field->pos(), inDocument->pos());
+        QCOMPARE(field->boundingRect(), inDocument->boundingRect());
+        QCOMPARE(field->textWidth(), inDocument->textWidth());
+        QCOMPARE(field->textHeight(), inDocument->textHeight());
+        QCOMPARE(renderStage(stage, {200, 120}), renderStage(documentStage, {200, 120}));
+    }
+
+    void oneFormatIsReadOnlyFromCharactersInFontBoldAndItalic_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("one");
+        QTest::newRow("title") << "<font size='15px' color='#ffffff'>Title &amp; more</font>" << true;
+        QTest::newRow("bold in font, unclosed") << "<font size='12'><b>x y" << true;
+        QTest::newRow("plain words") << "a b" << true;
+        QTest::newRow("fractional size") << "<font size='15.5px'>x</font>" << false;
+        QTest::newRow("two formats") << "a <b>b</b>" << false;
+        QTest::newRow("tag after text") << "<b>a</b><i>b</i>" << false;
+        QTest::newRow("line break") << "a<br/>b" << false;
+        QTest::newRow("paragraph") << "<p>a</p>" << false;
+        QTest::newRow("other tag") << "<u>a</u>" << false;
+        QTest::newRow("comment") << "<!-- c -->a" << false;
+        QTest::newRow("space that collapses") << "a  b" << false;
+        QTest::newRow("leading space") << "<b> a</b>" << false;
+        QTest::newRow("new line") << "a\nb" << false;
+        QTest::newRow("empty in markup") << "<b></b>" << false;
+    }
+
+    void oneFormatIsReadOnlyFromCharactersInFontBoldAndItalic() {
+        QFETCH(QString, html);
+        QFETCH(bool, one);
+        QCOMPARE(HtmlSubset::oneFormat(html).has_value(), one);
     }
 
     void tapsGoToTheNodeThatHoldsIt() {
