@@ -616,6 +616,8 @@ private slots:
             << false << centred << false << Mode::Center << 100.0 << none;
         QTest::newRow("emoji, cut") << "Party \U0001F389 time \U0001F389\U0001F389 again and again" << false
                                     << right << true << Mode::Left << 90.0 << 30.0;
+        QTest::newRow("emoji taken back for the ellipsis")
+            << QString("\U0001F389").repeated(12) << true << inter << true << Mode::Left << 60.0 << 20.0;
         QTest::newRow("right to left") << "<b>\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, "
                                           "\u05DE\u05D4 \u05E9\u05DC\u05D5\u05DE\u05DA</b>"
                                        << false << inter << true << Mode::None << 70.0 << none;
@@ -661,6 +663,7 @@ private slots:
         const TextField* inDocument = make(documentStage, true);
         const TextField* field = make(stage, false);
         QCOMPARE(field->text(), inDocument->text());
+        QCOMPARE(QString::fromUtf8(field->text().toUtf8()), field->text()); // no half of a character
         QCOMPARE(field->pos(), inDocument->pos());
         QCOMPARE(field->boundingRect(), inDocument->boundingRect());
         QCOMPARE(field->textWidth(), inDocument->textWidth());
