@@ -112,7 +112,7 @@ private:
     TextFormat m_format;
     AutoSize m_autoSize = AutoSize::None;
     bool m_wordWrap = false;
-    qreal m_listIndent = 40;
+    qreal m_listIndent = 40; // a text document's own
     QSizeF m_box{100, 100};
     qreal m_maxHeight = std::numeric_limits<qreal>::infinity();
     // The text shown is only the part of the text that fits.
