@@ -1,6 +1,7 @@
 #include "platform/SimpleTextLayout.h"
 
 #include <QPainter>
+#include <QStyle>
 #include <QtMath>
 #include <algorithm>
 
@@ -8,18 +9,6 @@ namespace {
 // Text documents measure in 64ths of a pixel, cutting off the rest.
 qreal toSixtyFourths(qreal value) {
     return int(value * 64) / 64.0;
-}
-
-// Left and right alignment read from the text's direction, as a paragraph of a document reads it.
-Qt::Alignment visualAlignment(Qt::LayoutDirection direction, Qt::Alignment alignment) {
-    if (!(alignment & Qt::AlignHorizontal_Mask))
-        alignment |= Qt::AlignLeft;
-    if (!(alignment & Qt::AlignAbsolute) && (alignment & (Qt::AlignLeft | Qt::AlignRight))) {
-        if (direction == Qt::RightToLeft)
-            alignment ^= Qt::AlignLeft | Qt::AlignRight;
-        alignment |= Qt::AlignAbsolute;
-    }
-    return alignment;
 }
 } // namespace
 
@@ -73,7 +62,8 @@ void SimpleTextLayout::layOut(qreal width) {
     const Qt::LayoutDirection textDirection = direction();
     QTextOption option = m_option;
     option.setTextDirection(textDirection);
-    option.setAlignment(visualAlignment(textDirection, m_option.alignment()));
+    // Left and right alignment read from the text's direction, as a paragraph of a document reads it.
+    option.setAlignment(QStyle::visualAlignment(textDirection, m_option.alignment()));
     if (width < 0)
         option.setWrapMode(QTextOption::ManualWrap);
     m_layout.setTextOption(option);
