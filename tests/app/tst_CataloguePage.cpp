@@ -69,7 +69,10 @@ private slots:
             {"texts with escapes", "{'title': 'a\\u00e9\\n\\\\\"\\ud83d\\ude00 \\u0000 end'}"},
             {"unknown keys of any kind", "{'extra': {'deep': [[{}]]}, 'link': 'ignored', 'id': 3}"},
             {"segment 774", "{'title': 'Tour', 'segment': 774, 'category': 3}"},
-            {"blanks in titles", "{'title': ' Safety  first ', 'tags': [2, 2]}"}};
+            {"blanks in titles", "{'title': ' Safety  first ', 'tags': [2, 2]}"},
+            {"whole numbers written as fractions past 2^53",
+             "{'tags': [991844674407370950.016, 9007199254740993.5,"
+             " -4e18, 1e2], 'id': 9e15}"}};
         for (const auto& [name, post] : posts)
             QTest::newRow(name) << pageOf(post);
         const QList<std::pair<const char*, QByteArray>> pages{

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
+#include <cmath>
 #include <simdjson.h>
 #include <vector>
 
@@ -24,6 +25,14 @@ simdjson::dom::object objectOf(element value) {
 
 QString textOf(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The document reader keeps a whole number that fits 64 signed bits as an integer however it is written
+// (1e2, 3.0), and such an integer compares unequal with the same double past 2^53.
+QJsonValue numberOf(double number) {
+    if (std::trunc(number) == number && number >= -0x1p63 && number < 0x1p63)
+        return qint64(number);
+    return number;
 }
 
 // The value as the document reader gives it: integers that fit 64 signed bits stay integers, larger
@@ -47,7 +56,7 @@ QJsonValue jsonOf(element value) {
     case element_type::UINT64:
         return double(value.get_uint64().value_unsafe());
     case element_type::DOUBLE:
-        return value.get_double().value_unsafe();
+        return numberOf(value.get_double().value_unsafe());
     case element_type::STRING:
         return textOf(value.get_string().value_unsafe());
     case element_type::BOOL:
